@@ -1,0 +1,1 @@
+# The Linux dialog: moltravik on Qt 6 Widgets.

@@ -1,0 +1,1 @@
+# The Windows program: Moltravik.exe with its resources.
