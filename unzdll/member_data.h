@@ -1,0 +1,43 @@
+// Turning a member's stored bytes back into its content: copied or
+// inflated, checked against the size and CRC the directory declares, and
+// never more than the declared size handed on.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <zlib.h>
+
+#include "unzdll/zip_reader.h"
+
+namespace unzdll {
+
+// Takes the content a piece at a time; a fault stops the decoding.
+using ChunkSink = std::function<std::optional<Fault>(ByteView chunk)>;
+
+// Refuses what no decoding can give: encrypted members, methods other than
+// stored and deflated.
+std::optional<Fault> CheckSupported(const Member& member);
+
+// Keeps one inflate state and output buffer for all the members of a request.
+class MemberDecoder {
+public:
+    MemberDecoder();
+    ~MemberDecoder();
+    MemberDecoder(const MemberDecoder&) = delete;
+    MemberDecoder& operator=(const MemberDecoder&) = delete;
+
+    // Passes the content of the member whose stored bytes these are to sink.
+    // Whatever sink received is to be discarded when a fault comes back.
+    std::optional<Fault> Decode(ByteView stored, const Member& member, const ChunkSink& sink);
+
+private:
+    std::optional<Fault> Copy(ByteView stored, const Member& member, const ChunkSink& sink);
+    std::optional<Fault> Inflate(ByteView stored, const Member& member, const ChunkSink& sink);
+
+    z_stream stream_{};
+    std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace unzdll
