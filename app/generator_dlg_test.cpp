@@ -4,6 +4,7 @@
 
 #include "app/about_dlg.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/messages.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(GeneratorDialog, GenerateNeverEndsTheDialogAndCancelDoes) {
         EXPECT_FALSE(window.IsOpen());
         EXPECT_EQ(window.Result(), IDCANCEL);
     });
-    EXPECT_EQ(harness.messages, std::vector<std::string>{"这个文件夹下没有cod文件，请选择正确目录！"});
+    EXPECT_EQ(harness.messages, std::vector<std::string>{testing_support::messages::kNoCodFiles});
 }
 
 TEST(GeneratorDialog, SystemMenuEndsWithTheAboutEntry) {

@@ -4,6 +4,7 @@
 #include "platform/services.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -16,14 +17,7 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 using testing_support::WriteFileOfSize;
 
-constexpr const char* kNoCodFiles = "这个文件夹下没有cod文件，请选择正确目录！";
-constexpr const char* kFormIncomplete = "请填写软件信息完整后再生成jad文件！";
-constexpr const char* kBadVersion = "版本号格式不正确，请确认版本号格式形如：xx.xx，其中x只能为数字！";
-constexpr const char* kCreateFailed = "创建jad文件失败！";
-constexpr const char* kWriteFailed = "写入jad文件失败！";
-constexpr const char* kReadFailed = "读取cod文件失败！";
-
-std::string Success(const std::string& folder) { return "在文件夹【" + folder + "】下生成jad文件成功"; }
+using namespace testing_support::messages;
 
 std::vector<std::string> FolderEntries(const TempDir& folder) {
     std::vector<std::string> names;

@@ -4,6 +4,7 @@
 #include "unzip/unzip_records.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -17,7 +18,8 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 using testing_support::WriteFileOfSize;
 
-constexpr const char* kReadFailed = "读取cod文件失败！";
+using testing_support::messages::kNoCodFiles;
+using testing_support::messages::kReadFailed;
 
 // A stand-in library: it "extracts" by writing the files it is told to
 // into the current directory, and remembers what it was asked.
@@ -62,8 +64,8 @@ protected:
         WriteFile(folder / "A.cod", bytes);
     }
 
-    std::string Success(const std::filesystem::path& where) const {
-        return "在文件夹【" + where.string() + "】下生成jad文件成功";
+    static std::string Success(const std::filesystem::path& where) {
+        return testing_support::messages::Success(where.string());
     }
 
     TempDir folder;
@@ -165,7 +167,7 @@ TEST_F(LoneCod, ARelistingOfOnlyFoldersEmptiesTheStoredList) {
         window.Click(IDOK);
         window.Click(IDOK);
     });
-    EXPECT_EQ(harness.messages, (std::vector<std::string>{Success(folder / "A"), "这个文件夹下没有cod文件，请选择正确目录！"}));
+    EXPECT_EQ(harness.messages, (std::vector<std::string>{Success(folder / "A"), kNoCodFiles}));
     EXPECT_TRUE(ReadFile(folder / "A" / "A.jad").ends_with("Manifest-Version: 1.0\n"));
 }
 
