@@ -68,7 +68,7 @@ void ExtractArchive(ByteView archive, std::span<const std::string_view> fileSpec
             ++progress.membersDone;
             continue;
         }
-        report(Fault{fault->code, "Cannot extract \"" + PrintableName(member.name) + "\": " + fault->message + "."},
+        report(Fault{fault->code, "Cannot extract " + QuotedName(member.name) + ": " + fault->message + "."},
                member.index, progress);
     }
 }

@@ -37,12 +37,6 @@ private:
     int fd_;
 };
 
-std::string ShownPath(MemberPath path, std::size_t count) {
-    std::string joined;
-    for (std::size_t i = 0; i < count; ++i) joined += (i ? "/" : "") + std::string(path[i]);
-    return "\"" + PrintableName(joined) + "\"";
-}
-
 // A folder of the target tree, open; fd is the target folder itself when
 // nothing is owned.
 struct OpenFolder {
@@ -116,10 +110,10 @@ public:
             UniqueFd file(openat(folder.fd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (file.Get() >= 0) {
                 return std::make_unique<PosixOutputFile>(std::move(folder), std::move(file), std::move(tempName),
-                                                         std::string(path.back()), ShownPath(path, path.size()));
+                                                         std::string(path.back()), QuotedPath(path));
             }
             if (errno != EEXIST) {
-                return Fault{UNZ_ERR_WRITE, "cannot create " + ShownPath(path, path.size()) + ": " + ErrorText(errno)};
+                return Fault{UNZ_ERR_WRITE, "cannot create " + QuotedPath(path) + ": " + ErrorText(errno)};
             }
         }
     }
@@ -135,7 +129,7 @@ private:
             int next = openat(folder.fd, component.c_str(), kFlags);
             if (next < 0 && errno == ENOENT) {
                 if (mkdirat(folder.fd, component.c_str(), 0777) != 0 && errno != EEXIST) {
-                    return Fault{UNZ_ERR_WRITE, "cannot make the folder " + ShownPath(path, i + 1) + ": " + ErrorText(errno)};
+                    return Fault{UNZ_ERR_WRITE, "cannot make the folder " + QuotedPath(path.first(i + 1)) + ": " + ErrorText(errno)};
                 }
                 next = openat(folder.fd, component.c_str(), kFlags);
             }
@@ -143,10 +137,10 @@ private:
                 const int error = errno;
                 struct stat status {};
                 if (fstatat(folder.fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
-                    return Fault{UNZ_ERR_LINK, "the folder " + ShownPath(path, i + 1) +
+                    return Fault{UNZ_ERR_LINK, "the folder " + QuotedPath(path.first(i + 1)) +
                                                    " on its way is a symbolic link, which is not followed"};
                 }
-                return Fault{UNZ_ERR_WRITE, "cannot open the folder " + ShownPath(path, i + 1) + ": " + ErrorText(error)};
+                return Fault{UNZ_ERR_WRITE, "cannot open the folder " + QuotedPath(path.first(i + 1)) + ": " + ErrorText(error)};
             }
             folder = OpenFolder{UniqueFd(next), next};
         }
@@ -159,7 +153,7 @@ private:
 }  // namespace
 
 std::variant<std::unique_ptr<MappedArchive>, Fault> MappedArchive::Open(const char* path) {
-    const std::string shown = "\"" + PrintableName(path) + "\"";
+    const std::string shown = QuotedName(path);
     const UniqueFd file(open(path, O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0) {

@@ -58,12 +58,6 @@ private:
     HANDLE handle_;
 };
 
-std::string ShownPath(MemberPath path, std::size_t count) {
-    std::string joined;
-    for (std::size_t i = 0; i < count; ++i) joined += (i ? "/" : "") + std::string(path[i]);
-    return "\"" + PrintableName(joined) + "\"";
-}
-
 Fault NotUtf8() { return Fault{UNZ_ERR_NAME, "its name is not valid UTF-8"}; }
 
 class WindowsOutputFile final : public OutputFile {
@@ -131,10 +125,10 @@ public:
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file.Get() != nullptr) {
                 return std::make_unique<WindowsOutputFile>(std::move(file), std::move(tempPath), folder + *fileName,
-                                                           ShownPath(path, path.size()));
+                                                           QuotedPath(path));
             }
             if (GetLastError() != ERROR_FILE_EXISTS) {
-                return Fault{UNZ_ERR_WRITE, "cannot create " + ShownPath(path, path.size()) + ": " + LastErrorText()};
+                return Fault{UNZ_ERR_WRITE, "cannot create " + QuotedPath(path) + ": " + LastErrorText()};
             }
         }
     }
@@ -152,16 +146,16 @@ private:
             DWORD attributes = GetFileAttributesW(folder.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES) {
                 if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-                    return Fault{UNZ_ERR_WRITE, "cannot make the folder " + ShownPath(path, i + 1) + ": " + LastErrorText()};
+                    return Fault{UNZ_ERR_WRITE, "cannot make the folder " + QuotedPath(path.first(i + 1)) + ": " + LastErrorText()};
                 }
                 attributes = GetFileAttributesW(folder.c_str());
             }
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-                return Fault{UNZ_ERR_LINK, "the folder " + ShownPath(path, i + 1) +
+                return Fault{UNZ_ERR_LINK, "the folder " + QuotedPath(path.first(i + 1)) +
                                                " on its way is a link or junction, which is not followed"};
             }
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                return Fault{UNZ_ERR_WRITE, "cannot open the folder " + ShownPath(path, i + 1) + ": it is not a folder"};
+                return Fault{UNZ_ERR_WRITE, "cannot open the folder " + QuotedPath(path.first(i + 1)) + ": it is not a folder"};
             }
             folder += L'\\';
         }
@@ -174,7 +168,7 @@ private:
 }  // namespace
 
 std::variant<std::unique_ptr<MappedArchive>, Fault> MappedArchive::Open(const char* path) {
-    const std::string shown = "\"" + PrintableName(path) + "\"";
+    const std::string shown = QuotedName(path);
     const std::optional<std::wstring> widePath = Widen(path);
     if (!widePath) return Fault{UNZ_ERR_REQUEST, "The archive path " + shown + " is not valid UTF-8."};
     const UniqueHandle file(CreateFileW(widePath->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

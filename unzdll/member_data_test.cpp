@@ -101,7 +101,7 @@ TEST(MemberData, StopsAtTheDeclaredSize) {
     const std::string content(50'000'000, '\0');
     const std::string deflated = RawDeflate(content);
     MemberDecoder decoder;
-    for (const std::uint64_t declared : {0u, 1000u, 262'144u, 49'999'999u}) {
+    for (const std::size_t declared : {0u, 1000u, 262'144u, 49'999'999u}) {
         Member member = Declared(unzdll::kMethodDeflated, content.substr(0, declared));
         member.compressedSize = deflated.size();
         const Decoded decoded = Decode(decoder, deflated, member);

@@ -62,7 +62,7 @@ std::optional<std::string> CheckWindowsComponent(std::string_view component) {
         }
     }
     if (IsWindowsDeviceName(component)) {
-        return "its name uses \"" + PrintableName(component) + "\", a device name on Windows";
+        return "its name uses " + QuotedName(component) + ", a device name on Windows";
     }
     if (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
         return "a component of its name ends in a dot or a space, which Windows drops, so it would reach another file";
@@ -115,6 +115,23 @@ std::string PrintableName(std::string_view name) {
     }
     if (cut < name.size()) shown += "...";
     return shown;
+}
+
+
+std::string QuotedName(std::string_view name) {
+    std::string quoted = "\"";
+    quoted += PrintableName(name);
+    quoted += '"';
+    return quoted;
+}
+
+std::string QuotedPath(std::span<const std::string_view> components) {
+    std::string joined;
+    for (std::string_view component : components) {
+        if (!joined.empty()) joined += '/';
+        joined += component;
+    }
+    return QuotedName(joined);
 }
 
 }  // namespace unzdll

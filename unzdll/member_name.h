@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,11 @@ std::vector<std::string_view> SplitMemberPath(std::string_view name);
 // The name as it can be shown in a message: control bytes escaped, cut short
 // when long.
 std::string PrintableName(std::string_view name);
+
+// The printable name in double quotes.
+std::string QuotedName(std::string_view name);
+
+// Components joined with '/', printable and in double quotes.
+std::string QuotedPath(std::span<const std::string_view> components);
 
 }  // namespace unzdll

@@ -229,7 +229,8 @@ std::vector<MemberOutcome> ReadAll(const std::string& archive) {
             outcome.code = fault->code;
         } else {
             const auto& location = std::get<unzdll::MemberLocation>(locations[member.index]);
-            const auto stored = View(archive).subspan(location.dataOffset, location.dataSize);
+            const auto stored = View(archive).subspan(static_cast<std::size_t>(location.dataOffset),
+                                                      static_cast<std::size_t>(location.dataSize));
             const auto decodeFault = decoder.Decode(stored, member, [&](unzdll::ByteView chunk) {
                 outcome.content.append(chunk.begin(), chunk.end());
                 return std::optional<unzdll::Fault>();
