@@ -80,6 +80,8 @@ std::string AsString(ByteView bytes) { return {bytes.begin(), bytes.end()}; }
 
 Fault Damaged(std::string message) { return {UNZ_ERR_DAMAGED, std::move(message)}; }
 
+Fault SpansDisks() { return Damaged("The archive spans several disks, which is not supported."); }
+
 // The data of the extra field with this id; empty when there is none.
 // Extra fields are advisory but for ZIP64, so a malformed tail is ignored.
 ByteView FindExtraField(ByteView extra, std::uint16_t id) {
@@ -139,7 +141,7 @@ std::variant<EndRecord, Fault> ReadZip64EndRecord(ByteView archive, std::size_t 
     const std::uint32_t endDisk = locator.U32();
     const std::uint64_t endOffset = locator.U64();
     const std::uint32_t diskCount = locator.U32();
-    if (endDisk != 0 || diskCount > 1) return Damaged("The archive spans several disks, which is not supported.");
+    if (endDisk != 0 || diskCount > 1) return SpansDisks();
 
     const std::optional<ByteView> bytes = Slice(archive, endOffset, kZip64EndSize);
     if (!bytes || endOffset + kZip64EndSize > locatorOffset) {
@@ -158,7 +160,7 @@ std::variant<EndRecord, Fault> ReadZip64EndRecord(ByteView archive, std::size_t 
     record.directoryLimit = endOffset;
     record.zip64 = true;
     if (disk != 0 || directoryDisk != 0 || entriesOnDisk != record.entryCount) {
-        return Damaged("The archive spans several disks, which is not supported.");
+        return SpansDisks();
     }
     return record;
 }
@@ -194,7 +196,7 @@ std::variant<EndRecord, Fault> ReadEndRecord(ByteView archive) {
         }
     }
     if (disk != 0 || directoryDisk != 0 || entriesOnDisk != record.entryCount) {
-        return Damaged("The archive spans several disks, which is not supported.");
+        return SpansDisks();
     }
     return record;
 }
