@@ -30,15 +30,30 @@ for archive in small.zip large.zip; do
     rm -rf out-unzdll out-unzip
 done
 
-runs_small=${RUNS_SMALL:-40}
-runs_large=${RUNS_LARGE:-10}
-for archive in small.zip large.zip; do
-    runs=$runs_small
-    [ "$archive" = large.zip ] && runs=$runs_large
-    echo "== $archive ($(du -h "$archive" | cut -f1))"
-    hyperfine --style basic --warmup 2 --runs "$runs" --prepare 'rm -rf out && mkdir out' \
-        --export-markdown "$work/${archive%.zip}.md" \
-        -n UNZDLL.DLL "cd out && '$driver' '$library' ../$archive" \
-        -n "unzip -o -q" "cd out && unzip -o -q ../$archive"
-done
-rm -rf out
+# The two tools take turns, run by run, so that a change in the machine's
+# load falls on both alike.
+RUNS_SMALL=${RUNS_SMALL:-40} RUNS_LARGE=${RUNS_LARGE:-10} python3 - "$driver" "$library" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
+driver, library = sys.argv[1:3]
+tools = {
+    "UNZDLL.DLL": lambda archive: [driver, library, "../" + archive],
+    "unzip -o -q": lambda archive: ["unzip", "-o", "-q", "../" + archive],
+}
+for archive, runs in (("small.zip", int(os.environ["RUNS_SMALL"])), ("large.zip", int(os.environ["RUNS_LARGE"]))):
+    times = {name: [] for name in tools}
+    for run in range(runs + 2):  # the first two warm the caches
+        for name, command in tools.items():
+            shutil.rmtree("out", ignore_errors=True)
+            os.mkdir("out")
+            start = time.perf_counter()
+            subprocess.run(command(archive), cwd="out", check=True)
+            if run >= 2:
+                times[name].append(time.perf_counter() - start)
+    size = os.path.getsize(archive) / 1e6
+    print(f"== {archive} ({size:.1f} MB), {runs} runs each, interleaved")
+    for name, samples in times.items():
+        print(f"  {name:12} {statistics.mean(samples)*1000:8.1f} ms ± {statistics.stdev(samples)*1000:.1f}")
+    ratio = statistics.mean(times["unzip -o -q"]) / statistics.mean(times["UNZDLL.DLL"])
+    print(f"  UNZDLL.DLL is {ratio:.2f}x as fast as unzip")
+shutil.rmtree("out", ignore_errors=True)
+PY
