@@ -3,6 +3,10 @@
 // boxes first. The dialog itself runs, on the headless side.
 #include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +114,11 @@ void PrintLine(FILE* stream, const CString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The same bytes on every system: no CR before each "\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     Invocation invocation;
     std::string error;
     switch (Parse(argc, argv, invocation, error)) {

@@ -11,6 +11,12 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The framework's methods of these names are not the system's A/W pairs;
+// the Win32 side calls the A functions by their own names.
+#undef AppendMenu
+#undef LoadIcon
+#undef LoadString
+#undef SendMessage
 #else
 
 typedef int BOOL;
