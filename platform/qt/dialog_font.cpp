@@ -13,6 +13,9 @@ namespace {
 constexpr const char* kFallbackFaces[] = {"SimSun", "WenQuanYi Zen Hei Sharp", "WenQuanYi Zen Hei",
                                           "WenQuanYi Micro Hei"};
 
+// The letters whose average width is the horizontal base unit.
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
 QString InstalledFace(const char* faceName) {
     QString face = QString::fromUtf8(faceName);
     if (QFontDatabase::hasFamily(face)) return face;
@@ -33,8 +36,7 @@ DialogFont ChooseDialogFont(const char* faceName, int pointSize, int logicalDpi)
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setKerning(false);
     QFontMetrics metrics(font);
-    int alphabetWidth = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {font, BaseUnitsOf(alphabetWidth, metrics.height())};
+    return {font, BaseUnitsOf(metrics.horizontalAdvance(QLatin1String(kAlphabet)), metrics.height())};
 }
 
 }  // namespace platform

@@ -24,6 +24,9 @@ public:
             [self = QPointer<ShowWatcher>(this), target = QPointer<QWidget>(window)] {
                 // Neither the driver nor the window may have outlived the wait.
                 if (!self || !target) return;
+                // A shown window becomes the active one as its platform's
+                // events come in: let them, so that keys reach it as a user's do.
+                if (target->windowType() != Qt::Popup && !target->isActiveWindow()) QCoreApplication::processEvents();
                 self->m_action(*target);
                 if (target && target->isVisible()) target->close();
                 self->deleteLater();

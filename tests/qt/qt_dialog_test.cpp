@@ -80,6 +80,27 @@ void ExpectTextsFit(const QtDialogWindow& window) {
     }
 }
 
+// A dialog with the kinds of control that the program's own lack.
+constexpr int kSampleDialog = 900;
+constexpr int kNotesBox = 901;
+constexpr int kCodeBox = 902;
+const platform::ControlTemplate kSampleControls[] = {
+    {"&Notes:", IDC_STATIC, "Static", 0x50020000, 5, 5, 40, 8},
+    // Multi-line and editable, wrapping (no ES_AUTOHSCROLL), with WS_VSCROLL.
+    {"", kNotesBox, "Edit", 0x50A10044, 5, 15, 100, 40},
+    {"R&D:", IDC_STATIC, "Static", 0x50020080, 5, 62, 40, 8},  // SS_NOPREFIX
+    {"", kCodeBox, "Edit", 0x50810080, 50, 60, 55, 14},
+    {"OK", IDOK, "Button", 0x50010001, 55, 80, 50, 14},
+};
+const platform::DialogTemplate kSampleDialogs[] = {
+    {kSampleDialog, false, 0, 0, 110, 100, 0x80C800C0, 0, "Sample", 9, "宋体", kSampleControls}};
+const platform::ResourceTable kSampleResources = {kSampleDialogs, {}, {}};
+
+class SampleDialog : public CDialog {
+public:
+    SampleDialog() : CDialog(kSampleDialog) {}
+};
+
 }  // namespace
 
 class QtDialogTest : public QObject {
@@ -395,6 +416,41 @@ private slots:
         std::string descriptor = testing_support::ReadFile(folder / "Demo.jad");
         QVERIFY(descriptor.find("\nRIM-COD-URL: Demo.cod\nRIM-COD-Size: 123456") != std::string::npos);
         QVERIFY(descriptor.find("\nRIM-COD-URL-1: Demo-1.cod\nRIM-COD-Size-1: 65432") != std::string::npos);
+    }
+
+    void labelMnemonicsFollowTheirPrefixStyle() {
+        DialogDriver driver(kSampleResources);
+        SampleDialog dialog;
+        driver.Run(dialog, [](QtDialogWindow& window) {
+            window.Control(IDOK)->setFocus(Qt::OtherFocusReason);
+            Press(&window, Qt::Key_D, Qt::AltModifier);
+            QCOMPARE(window.focusWidget(), window.Control(IDOK));
+            Press(&window, Qt::Key_N, Qt::AltModifier);
+            QCOMPARE(window.focusWidget(), window.Control(kNotesBox));
+        });
+    }
+
+    void editableMultiLineBoxWrapsAndLeavesEnterToTheDialog() {
+        DialogDriver driver(kSampleResources);
+        SampleDialog dialog;
+        int result = driver.Run(dialog, [](QtDialogWindow& window) {
+            auto* notes = ControlOf<QPlainTextEdit>(window, kNotesBox);
+            window.SetItemText(kNotesBox, "A\r\nB");
+            notes->setFocus(Qt::OtherFocusReason);
+            Press(notes, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(notes, QStringLiteral("x"));
+            QCOMPARE(window.GetItemText(kNotesBox), CString("A\r\nBx"));
+
+            window.SetItemText(kNotesBox, platform::ToBytes(QString(200, QLatin1Char('w')) + QStringLiteral(" end")));
+            QApplication::processEvents();
+            QVERIFY(notes->document()->firstBlock().layout()->lineCount() > 1);
+            QVERIFY(notes->verticalScrollBar()->isVisible());
+
+            Press(notes, Qt::Key_Return);
+            QVERIFY(!window.isVisible());
+            QCOMPARE(notes->document()->blockCount(), 1);
+        });
+        QCOMPARE(result, IDOK);
     }
 };
 
