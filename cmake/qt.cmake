@@ -46,9 +46,7 @@ foreach(size 16 32)
   set(png ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/moltravik.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}
-    # Qt's image plugins hold on to memory until exit, which a sanitized build would report.
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:moltravik_ico_to_png> ${icon_file_IDI_MAIN} ${size} ${png}
+    COMMAND moltravik_ico_to_png ${icon_file_IDI_MAIN} ${size} ${png}
     DEPENDS moltravik_ico_to_png ${icon_file_IDI_MAIN}
     VERBATIM)
   list(APPEND theme_pngs ${png})

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -416,6 +418,39 @@ private slots:
         std::string descriptor = testing_support::ReadFile(folder / "Demo.jad");
         QVERIFY(descriptor.find("\nRIM-COD-URL: Demo.cod\nRIM-COD-Size: 123456") != std::string::npos);
         QVERIFY(descriptor.find("\nRIM-COD-URL-1: Demo-1.cod\nRIM-COD-Size-1: 65432") != std::string::npos);
+    }
+
+    void folderBrowserIsQtsDirectoryChooser_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("cancelled: nothing changes") << false;
+        QTest::newRow("a folder chosen") << true;
+    }
+    void folderBrowserIsQtsDirectoryChooser() {
+        QFETCH(bool, choose);
+        testing_support::TempDir folder;
+        QString path = QString::fromStdString(folder.str());
+        DialogDriver driver;
+        driver.side.answerFolderBrowser = nullptr;
+        bool chooserShown = false;
+        CGeneratorDlg dialog;
+        driver.Run(dialog, [&](QtDialogWindow& window) {
+            window.SetItemText(IDC_FOLDER, "/before");
+            driver.WhenShown<QFileDialog>([&](QFileDialog& chooser) {
+                chooserShown = true;
+                QCOMPARE(chooser.windowTitle(), Utf8("请选择cod所在的文件夹:"));
+                QCOMPARE(chooser.fileMode(), QFileDialog::Directory);
+                chooser.setDirectory(path);
+                auto* buttons = chooser.findChild<QDialogButtonBox*>();
+                QVERIFY(buttons);
+                QTest::mouseClick(buttons->button(choose ? QDialogButtonBox::Open : QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+            });
+            QTest::mouseClick(window.Control(IDC_BROWSE), Qt::LeftButton);
+            QVERIFY(chooserShown);
+            QCOMPARE(VisibleText(window.Control(IDC_FOLDER)), choose ? path : QStringLiteral("/before"));
+        });
+        // Choosing shows no message, not even for a folder without COD files.
+        QCOMPARE(driver.messages, QStringList());
     }
 
     void labelMnemonicsFollowTheirPrefixStyle() {
