@@ -124,8 +124,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& layout, CDialog& dialog, co
     // order is the tab order.
     m_controls.reserve(layout.controls.size());
     for (const ControlTemplate& control : layout.controls) {
-        QWidget* widget = CreateControl(control, font.units);
-        widget->setFont(font.font);
+        QWidget* widget = CreateControl(control, font);
         m_controls.push_back({&control, widget, CString(control.text)});
         ShowText(widget, m_controls.back().text);
     }
@@ -133,7 +132,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& layout, CDialog& dialog, co
     m_systemMenu->addAction(QString::fromUtf8(kCloseEntry))->setData(SC_CLOSE);
 }
 
-QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, BaseUnits units) {
+QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, const DialogFont& font) {
     std::string_view windowClass(control.windowClass);
     QWidget* widget;
     if (windowClass == "Button") {
@@ -148,10 +147,12 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, BaseUnits
     }
     if (!IsLabel(widget)) {
         widget->setFocusPolicy((control.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-        // Keys that a Windows dialog handles otherwise than Qt (eventFilter).
+        // Keys and input that a Windows dialog treats otherwise than Qt: see eventFilter.
         widget->installEventFilter(this);
     }
-    PixelRect place = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, units);
+    // Every control has the dialog's font, whatever Qt's style gives its class.
+    widget->setFont(font.font);
+    PixelRect place = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, font.units);
     widget->setGeometry(place.x, place.y, place.cx, place.cy);
     if (!(control.style & kVisible)) widget->hide();
     widget->setEnabled(!(control.style & kDisabled));

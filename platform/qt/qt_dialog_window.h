@@ -65,7 +65,7 @@ private:
         CString text;  // what the dialog last set, byte for byte
     };
 
-    QWidget* CreateControl(const ControlTemplate& control, BaseUnits units);
+    QWidget* CreateControl(const ControlTemplate& control, const DialogFont& font);
     void GiveLabelsTheirMnemonics();
     const LiveControl* Find(int id) const;
     int IndexOf(const QObject* widget) const;
