@@ -4,9 +4,15 @@
 
 option(MOLTRAVIK_WIN32_TESTS "Build the Windows dialog tests (run under Wine)" ON)
 
-# Each program travels with no run-time DLL beside it, stripped.
-function(moltravik_windows_program target)
-  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -s)
+# Each program runs with no run-time DLL beside it.
+function(moltravik_static_runtime target)
+  target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+endfunction()
+
+# What the package carries is stripped as well.
+function(moltravik_shipped_program target)
+  moltravik_static_runtime(${target})
+  target_link_options(${target} PRIVATE -s)
 endfunction()
 
 # Compiles a resource script into an object to link. windres is run by hand
@@ -38,7 +44,7 @@ target_link_libraries(moltravik_win32 PUBLIC moltravik_platform user32 gdi32 she
 
 add_executable(Moltravik WIN32 app/win32_main.cpp ${CMAKE_CURRENT_BINARY_DIR}/moltravik_resources.o)
 target_link_libraries(Moltravik PRIVATE moltravik_core moltravik_win32)
-moltravik_windows_program(Moltravik)
+moltravik_shipped_program(Moltravik)
 add_dependencies(Moltravik unzdll)
 
 # jadgen is defined in its own directory, which does not see the command
@@ -48,7 +54,7 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/jadgen_resources.o TARGE
   PROPERTIES GENERATED TRUE EXTERNAL_OBJECT TRUE)
 target_sources(jadgen PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/jadgen_resources.o)
 add_dependencies(jadgen jadgen_resources)
-moltravik_windows_program(jadgen)
+moltravik_shipped_program(jadgen)
 
 
 # The package: the three files at the top of the archive.
@@ -63,3 +69,26 @@ add_custom_command(
   COMMENT "Packing ${MOLTRAVIK_PACKAGE}"
   VERBATIM)
 add_custom_target(package_win32 ALL DEPENDS ${MOLTRAVIK_PACKAGE})
+
+if(MOLTRAVIK_WIN32_TESTS)
+  # The dialog tests: the program's own dialogs and resources with a driver
+  # in the user's place. Built as Moltravik.exe in a folder of its own, so
+  # that message boxes carry the program's caption, with UNZDLL.DLL beside it.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB REQUIRED)
+  add_executable(moltravik_dialog_test
+    tests/win32/check.cpp
+    tests/win32/dialog_test.cpp
+    tests/win32/ui_driver.cpp
+    tests/support/zip_writer.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/moltravik_resources.o)
+  target_link_libraries(moltravik_dialog_test PRIVATE moltravik_core moltravik_win32 ZLIB::ZLIB)
+  set_target_properties(moltravik_dialog_test PROPERTIES
+    OUTPUT_NAME Moltravik
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dialog-test)
+  moltravik_static_runtime(moltravik_dialog_test)
+  add_dependencies(moltravik_dialog_test unzdll)
+  add_custom_command(TARGET moltravik_dialog_test POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:unzdll> $<TARGET_FILE_DIR:moltravik_dialog_test>
+    VERBATIM)
+endif()
