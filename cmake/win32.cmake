@@ -82,7 +82,7 @@ if(MOLTRAVIK_WIN32_TESTS)
     tests/win32/ui_driver.cpp
     tests/support/zip_writer.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/moltravik_resources.o)
-  target_link_libraries(moltravik_dialog_test PRIVATE moltravik_core moltravik_win32 ZLIB::ZLIB)
+  target_link_libraries(moltravik_dialog_test PRIVATE moltravik_core moltravik_win32 ZLIB::ZLIB version)
   set_target_properties(moltravik_dialog_test PROPERTIES
     OUTPUT_NAME Moltravik
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dialog-test)

@@ -14,6 +14,10 @@
 # LINUX_BUILD names a Linux build folder to reuse for jadgen_tests
 # (default: build-win32-host beside this repository's other builds).
 set -euo pipefail
+# Wine names the host's files in the host's encoding: UTF-8, for names in
+# any script. Windows itself still runs with a Western locale (code page
+# 1252), so the manifest's UTF-8 code page is what the tests see.
+export LC_ALL=C.UTF-8
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 win32_build=$repo/build-win32
@@ -76,7 +80,7 @@ timeout 300 wineboot -i >/dev/null 2>&1
 # The dialogs ask for SimSun (宋体); WenQuanYi Zen Hei draws its characters.
 # Wine draws the windows' own frames, as Xvfb runs no window manager.
 for font in 宋体 SimSun; do
-    LANG=C.UTF-8 timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ \
+    timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ \
         /d 'WenQuanYi Zen Hei' /f >/dev/null
 done
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
@@ -93,7 +97,9 @@ timeout 60 wineserver -w
 
 echo "== the dialogs on Xvfb"
 rm -rf "$artifacts"
-mkdir -p "$artifacts" "$scratch/dialogs" "$scratch/alone" "$scratch/planted"
+mkdir -p "$artifacts" "$scratch/dialogs/linked" "$scratch/dialogs/elsewhere" "$scratch/alone" "$scratch/planted"
+# Wine shows a Unix link as a reparse point, as Windows shows a junction.
+ln -s "$scratch/dialogs/elsewhere" "$scratch/dialogs/linked/Big"
 # A copy of the program alone in its folder; the current directory then
 # holds a UNZDLL.DLL that must not be loaded.
 cp "$win32_build/dialog-test/Moltravik.exe" "$scratch/alone/"

@@ -4,8 +4,10 @@
 // boxes carry the program's file name as their caption.
 //
 //   Moltravik.exe SCRATCH ARTIFACTS
-//       the Win32 services, then three runs of the main dialog: start and
-//       layout, the close box, the whole road on real folders
+//       the resources and the Win32 services, then three runs of the main
+//       dialog: start and layout, the close box, the whole road on real
+//       folders. SCRATCH holds linked\Big, a link to the folder elsewhere,
+//       which no test can make on Windows without privileges
 //   Moltravik.exe --without-unzdll SCRATCH PLANTED
 //       run from a folder without UNZDLL.DLL, the current directory
 //       holding one (PLANTED)
@@ -414,6 +416,20 @@ void Road() {
         CHECK(jad.find("\nRIM-COD-URL-1: Big-1.cod\nRIM-COD-Size-1: 140000") != std::string::npos);
         CHECK(jad.find("\nRIM-COD-URL: Big.cod\nRIM-COD-Size: 70000") != std::string::npos);
     }
+    {
+        // The archive's folder is a link: nothing is extracted through it.
+        Scope scope("a link in the lone archive's folder");
+        const std::string linked = g_scratch + "\\linked";
+        CHECK(!platform::SystemServices().IsRealDirectory(linked + "\\Big"));
+        std::string module = CodModule(70000, 5);
+        WriteBytes(linked + "\\Big.cod",
+                   testing_support::MakeZip({{"Big.cod", module}, {"Big-1.cod", module + module}}, false));
+        Choose(dialog, {Pick::Folder, linked});
+        PressEnterInName(dialog);
+        CHECK(NoMessageBoxOver(dialog));
+        CHECK(!Exists(g_scratch + "\\elsewhere\\Big-1.cod"));
+        CHECK(!Exists(g_scratch + "\\elsewhere\\Big.jad"));
+    }
     PressEscape(dialog);
     WaitUntilGone(dialog, "Escape to end the dialog");
 }
@@ -533,6 +549,92 @@ void CheckServices() {
     }
 }
 
+// ---- the compiled resources ----
+
+void CheckResources(HINSTANCE module) {
+    Scope scope("resources");
+    const WORD chinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    struct {
+        LPCSTR type;
+        unsigned id;
+    } entries[] = {{RT_DIALOG, IDD_GENERATOR},
+                   {RT_DIALOG, IDD_ABOUT},
+                   {RT_STRING, IDS_ABOUT_MENU / 16 + 1},
+                   {RT_GROUP_ICON, IDI_MAIN},
+                   {RT_VERSION, 1}};
+    for (const auto& entry : entries) {
+        Scope entryScope("resource " + std::to_string(entry.id));
+        CHECK(FindResourceExA(module, entry.type, MAKEINTRESOURCEA(entry.id), chinese) != nullptr);
+    }
+
+    {
+        Scope icon("icon group");
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDI_MAIN), RT_GROUP_ICON);
+        const auto* group = found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+        if (CHECK(group != nullptr)) {
+            // The group: reserved, type 1, count; then 14 bytes an image.
+            auto word = [&](size_t at) { return static_cast<unsigned>(group[at] | (group[at + 1] << 8)); };
+            CHECK_EQ(word(2), 1u);
+            if (CHECK_EQ(word(4), 2u)) {
+                const unsigned sizes[] = {32, 16};
+                for (size_t i = 0; i < 2; ++i) {
+                    const BYTE* image = group + 6 + 14 * i;
+                    CHECK_EQ(static_cast<unsigned>(image[0]), sizes[i]);
+                    CHECK_EQ(static_cast<unsigned>(image[1]), sizes[i]);
+                    CHECK_EQ(static_cast<unsigned>(image[2]), 16u);  // colours
+                    CHECK_EQ(word(6 + 14 * i + 6), 4u);             // bits a pixel
+                }
+            }
+        }
+    }
+
+    Scope version("version record");
+    char path[MAX_PATH];
+    GetModuleFileNameA(module, path, sizeof path);
+    std::string record(GetFileVersionInfoSizeA(path, nullptr), '\0');
+    if (!CHECK(!record.empty() && GetFileVersionInfoA(path, 0, static_cast<DWORD>(record.size()), record.data())))
+        return;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (CHECK(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&fixed), &length))) {
+        CHECK_EQ(fixed->dwFileVersionMS, 0x00010000u);
+        CHECK_EQ(fixed->dwFileVersionLS, 0x00000001u);
+        CHECK_EQ(fixed->dwProductVersionMS, 0x00010000u);
+        CHECK_EQ(fixed->dwProductVersionLS, 0x00000001u);
+        CHECK_EQ(fixed->dwFileFlagsMask, 0x3Fu);
+        CHECK_EQ(fixed->dwFileFlags, 0u);
+        CHECK_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+        CHECK_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    }
+    WORD* translation = nullptr;
+    if (CHECK(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                             &length) &&
+              length == 4)) {
+        CHECK_EQ(translation[0], 0x0804);
+        CHECK_EQ(translation[1], 1200);
+    }
+    struct {
+        const char* name;
+        const char* text;
+    } strings[] = {
+        {"CompanyName", ""},
+        {"FileDescription", "Moltravik Microsoft 基础类应用程序"},
+        {"FileVersion", "1, 0, 0, 1"},
+        {"InternalName", "Moltravik"},
+        {"LegalTrademarks", ""},
+        {"OriginalFilename", "Moltravik.EXE"},
+        {"ProductName", "Moltravik 应用程序"},
+        {"ProductVersion", "1, 0, 0, 1"},
+    };
+    for (const auto& entry : strings) {
+        Scope entryScope(entry.name);
+        char* text = nullptr;
+        std::string key = std::string("\\StringFileInfo\\080404B0\\") + entry.name;
+        if (CHECK(VerQueryValueA(record.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)))
+            CHECK_EQ(std::string(text, strnlen(text, length)), std::string(entry.text));
+    }
+}
+
 // ---- the runs ----
 
 struct Session {
@@ -580,6 +682,7 @@ int main(int argc, char** argv) {
         RunSession(side, WithoutUnzdll);
     } else {
         g_artifacts = argv[2];
+        CheckResources(module);
         CheckServices();
         RunSession(side, StartAndLayout);
         RunSession(side, CloseBox);
