@@ -86,11 +86,11 @@ struct FolderBrowserSeam {
 
 // ---- small steps of the user ----
 
-HWND MainDialog() { return WaitForDialog([](HWND w) { return WindowText(w) == kMainCaption; }, "the main dialog"); }
-
-HWND AboutBox() {
-    return WaitForDialog([](HWND w) { return WindowText(w) == kAboutCaption; }, "the About box");
+HWND WaitForCaption(const std::string& caption) {
+    return WaitForDialog([&](HWND w) { return WindowText(w) == caption; }, "the dialog " + caption);
 }
+
+HWND MainDialog() { return WaitForCaption(kMainCaption); }
 
 std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
@@ -100,17 +100,12 @@ void Choose(HWND dialog, BrowserAnswer answer) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_BROWSE)));
 }
 
-// Enter in the name box: the dialog's default command, Generate.
-void PressEnterInName(HWND dialog) {
+// A key pressed in the name box: Enter runs the dialog's default command,
+// Generate; Escape cancels.
+void PressInName(HWND dialog, WPARAM key) {
     HWND name = GetDlgItem(dialog, IDC_NAME);
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(name), TRUE);
-    PressKey(name, VK_RETURN);
-}
-
-void PressEscape(HWND dialog) {
-    HWND name = GetDlgItem(dialog, IDC_NAME);
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(name), TRUE);
-    PressKey(name, VK_ESCAPE);
+    PressKey(name, key);
 }
 
 bool NoMessageBoxOver(HWND owner) {
@@ -136,10 +131,10 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-RECT CentreOf(HWND window) {
+POINT CentreOf(HWND window) {
     RECT box;
     GetWindowRect(window, &box);
-    return RECT{(box.left + box.right) / 2, (box.top + box.bottom) / 2, 0, 0};
+    return POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
 }
 
 bool Near(LONG a, LONG b) { return a - b <= 1 && b - a <= 1; }
@@ -224,9 +219,9 @@ void StartAndLayout() {
         Scope scope("placement");
         RECT area;
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        RECT centre = CentreOf(dialog);
-        CHECK(Near(centre.left, (area.left + area.right) / 2));
-        CHECK(Near(centre.top, (area.top + area.bottom) / 2));
+        POINT centre = CentreOf(dialog);
+        CHECK(Near(centre.x, (area.left + area.right) / 2));
+        CHECK(Near(centre.y, (area.top + area.bottom) / 2));
     }
     CheckLayout(dialog, *resources.FindDialog(IDD_GENERATOR));
     {
@@ -278,14 +273,14 @@ void StartAndLayout() {
         for (UINT command = 0x0010; command <= 0x001F; ++command) {
             Scope commandScope("system command " + std::to_string(command));
             PostMessageA(dialog, WM_SYSCOMMAND, command, 0);
-            HWND about = AboutBox();
+            HWND about = WaitForCaption(kAboutCaption);
             CHECK_EQ(GetWindow(about, GW_OWNER), dialog);
             if (command == 0x0010) {
                 CheckLayout(about, *resources.FindDialog(IDD_ABOUT));
-                RECT aboutCentre = CentreOf(about);
-                RECT mainCentre = CentreOf(dialog);
-                CHECK(Near(aboutCentre.left, mainCentre.left));
-                CHECK(Near(aboutCentre.top, mainCentre.top));
+                POINT aboutCentre = CentreOf(about);
+                POINT mainCentre = CentreOf(dialog);
+                CHECK(Near(aboutCentre.x, mainCentre.x));
+                CHECK(Near(aboutCentre.y, mainCentre.y));
                 CHECK(SaveWindowPicture(about, g_artifacts + "\\about.bmp"));
             }
             PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -323,7 +318,7 @@ void StartAndLayout() {
     }
     {
         Scope scope("Enter without a folder");
-        PressEnterInName(dialog);
+        PressInName(dialog, VK_RETURN);
         ShownMessage shown = AnswerMessageBox(dialog);
         CHECK_EQ(shown.text, std::string(kNoCodFiles));
         CHECK_EQ(shown.caption, std::string("Moltravik"));
@@ -331,7 +326,7 @@ void StartAndLayout() {
         CHECK(IsWindowVisible(dialog));
     }
     Scope scope("Escape");
-    PressEscape(dialog);
+    PressInName(dialog, VK_ESCAPE);
     WaitUntilGone(dialog, "Escape to end the dialog");
 }
 
@@ -386,7 +381,7 @@ void Road() {
         Scope scope("generating");
         SetWindowTextA(GetDlgItem(dialog, IDC_VENDOR), "工作室 Studio");
         CHECK(SaveWindowPicture(dialog, g_artifacts + "\\main.bmp"));
-        PressEnterInName(dialog);
+        PressInName(dialog, VK_RETURN);
         ShownMessage shown = AnswerMessageBox(dialog);
         CHECK_EQ(shown.caption, std::string("Moltravik"));
         CHECK_EQ(shown.text, "在文件夹【" + folder + "】下生成jad文件成功");
@@ -407,7 +402,7 @@ void Road() {
         Choose(dialog, {Pick::Folder, archiveFolder});
         CHECK_EQ(ItemText(dialog, IDC_COD_LIST), std::string("Big.cod\r\n"));
         CHECK_EQ(ItemText(dialog, IDC_NAME), std::string("Big"));
-        PressEnterInName(dialog);
+        PressInName(dialog, VK_RETURN);
         ShownMessage shown = AnswerMessageBox(dialog);
         CHECK_EQ(shown.text, "在文件夹【" + archiveFolder + "\\Big】下生成jad文件成功");
         CHECK(NoMessageBoxOver(dialog));
@@ -425,12 +420,12 @@ void Road() {
         WriteBytes(linked + "\\Big.cod",
                    testing_support::MakeZip({{"Big.cod", module}, {"Big-1.cod", module + module}}, false));
         Choose(dialog, {Pick::Folder, linked});
-        PressEnterInName(dialog);
+        PressInName(dialog, VK_RETURN);
         CHECK(NoMessageBoxOver(dialog));
         CHECK(!Exists(g_scratch + "\\elsewhere\\Big-1.cod"));
         CHECK(!Exists(g_scratch + "\\elsewhere\\Big.jad"));
     }
-    PressEscape(dialog);
+    PressInName(dialog, VK_ESCAPE);
     WaitUntilGone(dialog, "Escape to end the dialog");
 }
 
@@ -444,14 +439,14 @@ void WithoutUnzdll() {
     std::string module = CodModule(70000, 4);
     WriteBytes(folder + "\\Big.cod", testing_support::MakeZip({{"Big.cod", module}, {"Big-1.cod", module + module}}, false));
     Choose(dialog, {Pick::Folder, folder});
-    PressEnterInName(dialog);
+    PressInName(dialog, VK_RETURN);
     ShownMessage shown = AnswerMessageBox(dialog);
     CHECK_EQ(shown.text, std::string("Must be initialized"));
     CHECK_EQ(shown.caption, std::string("Moltravik"));
     CHECK(NoMessageBoxOver(dialog));
     CHECK(!Exists(folder + "\\Big"));
     CHECK(IsWindowVisible(dialog));
-    PressEscape(dialog);
+    PressInName(dialog, VK_ESCAPE);
     WaitUntilGone(dialog, "Escape to end the dialog");
 }
 

@@ -14,7 +14,6 @@ HWND g_markerWindow = nullptr;
 std::atomic<LONG> g_markersTaken{0};
 LONG g_markersPosted = 0;
 constexpr UINT kMarker = WM_APP + 1;
-constexpr const char* kAboutCaption = "关于 Moltravik";
 
 [[noreturn]] void GiveUp(const std::string& what) {
     Record(false, "gave up waiting for " + what, __FILE__, __LINE__);
@@ -57,6 +56,8 @@ std::string ClassName(HWND window) {
     return std::string(name, static_cast<size_t>(length > 0 ? length : 0));
 }
 
+namespace {
+
 struct DialogSearch {
     const std::function<bool(HWND)>& match;
     HWND found;
@@ -70,6 +71,8 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     }
     return TRUE;
 }
+
+}  // namespace
 
 HWND FindDialog(const std::function<bool(HWND)>& match) {
     DialogSearch search{match, nullptr};
@@ -118,9 +121,7 @@ void Settle() {
 }
 
 ShownMessage AnswerMessageBox(HWND owner) {
-    HWND box = WaitForDialog(
-        [&](HWND window) { return GetWindow(window, GW_OWNER) == owner && WindowText(window) != kAboutCaption; },
-        "a message box");
+    HWND box = WaitForDialog([&](HWND window) { return GetWindow(window, GW_OWNER) == owner; }, "a message box");
     ShownMessage shown{WindowText(box), WindowText(GetDlgItem(box, 0xFFFF))};
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     WaitUntilGone(box, "the message box to close");

@@ -39,6 +39,7 @@ struct ShownMessage {
     std::string text;
 };
 // Waits for the message box that `owner` shows, reads it and presses OK.
+// While it waits, `owner` shows nothing else.
 ShownMessage AnswerMessageBox(HWND owner);
 
 // Presses a key on the control as the keyboard would: the dialog's loop
