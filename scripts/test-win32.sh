@@ -4,12 +4,13 @@
 #     run-time DLL to carry, the zip with its three files;
 #   - jadgen.exe through the Linux build's command-line tests;
 #   - the dialog tests on Xvfb, in a folder with UNZDLL.DLL and in one
-#     without, leaving pictures of both dialogs in build-win32/artifacts.
+#     without, leaving pictures of both dialogs in build-win32/artifacts;
+#   - the package unpacked: jadgen.exe answers, Moltravik.exe shows its dialog.
 # Exits non-zero when anything fails.
 #
-# Debian 12 packages (with the i386 architecture added): cmake g++ googletest
+# Debian 12 packages (with the i386 architecture added): cmake g++
 # libgtest-dev zlib1g-dev g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32
-# xvfb xauth imagemagick fonts-wqy-zenhei
+# xvfb xauth x11-utils imagemagick fonts-wqy-zenhei unzip
 #
 # LINUX_BUILD names a Linux build folder to reuse for jadgen_tests
 # (default: build-win32-host beside this repository's other builds).
@@ -36,6 +37,34 @@ windows_path() {
     local path=$1
     echo "Z:${path//\//\\}"
 }
+
+# What runs on Xvfb's display: the dialog tests, and the unpacked package's
+# program showing its dialog.
+on_display() {
+    local status=0
+    timeout 300 wine "$WIN32_BUILD/dialog-test/Moltravik.exe" "$(windows_path "$SCRATCH/dialogs")" \
+        "$(windows_path "$ARTIFACTS")" || status=1
+    timeout 300 wine "$SCRATCH/alone/Moltravik.exe" --without-unzdll "$(windows_path "$SCRATCH/dialogs")" \
+        "$(windows_path "$SCRATCH/planted")" || status=1
+
+    timeout 60 wine "$SCRATCH/unpacked/Moltravik.exe" &
+    local shown=0
+    for _ in $(seq 300); do
+        if xwininfo -root -tree | grep -q '"Jad文件生成器"'; then
+            shown=1
+            break
+        fi
+        sleep 0.1
+    done
+    ((shown)) || { echo "FAILED: the unpacked Moltravik.exe showed no dialog"; status=1; }
+    timeout 60 wineserver -k
+    wait || true
+    return $status
+}
+if [[ ${1:-} == --on-display ]]; then
+    on_display
+    exit
+fi
 
 echo "== building the win32 preset"
 cd "$repo"
@@ -91,6 +120,10 @@ cmake -S "$repo" -B "$linux_build" >/dev/null
 cmake --build "$linux_build" --target jadgen_tests -j "$jobs" >/dev/null
 JADGEN_COMMAND="wine $win32_build/bin/jadgen.exe" JADGEN_WINE_PATHS=1 \
     timeout 600 "$linux_build/bin/jadgen_tests" || fail "jadgen.exe under Wine"
+# The package as a user unpacks it.
+unzip -q "$package" -d "$scratch/unpacked"
+[[ $(timeout 60 wine "$scratch/unpacked/jadgen.exe" --version) == "jadgen (Moltravik) 1.0.0.1" ]] ||
+    fail "the unpacked jadgen.exe"
 # The Wine session started without a display ends here, so that the
 # dialogs' session gets Xvfb's.
 timeout 60 wineserver -w
@@ -104,15 +137,8 @@ ln -s "$scratch/dialogs/elsewhere" "$scratch/dialogs/linked/Big"
 # holds a UNZDLL.DLL that must not be loaded.
 cp "$win32_build/dialog-test/Moltravik.exe" "$scratch/alone/"
 cp "$win32_build/bin/UNZDLL.DLL" "$scratch/planted/"
-export MOLTRAVIK_TEST_DIALOG=$win32_build/dialog-test/Moltravik.exe
-timeout 600 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    status=0
-    timeout 300 wine "$MOLTRAVIK_TEST_DIALOG" "$1" "$2" || status=1
-    timeout 300 wine "$3" --without-unzdll "$1" "$4" || status=1
-    timeout 60 wineserver -w
-    exit $status' _ \
-    "$(windows_path "$scratch/dialogs")" "$(windows_path "$artifacts")" \
-    "$scratch/alone/Moltravik.exe" "$(windows_path "$scratch/planted")" || fail "the dialog tests"
+export WIN32_BUILD=$win32_build ARTIFACTS=$artifacts SCRATCH=$scratch
+timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display || fail "the dialogs"
 for picture in main about; do
     if [[ -f $artifacts/$picture.bmp ]]; then
         convert "$artifacts/$picture.bmp" "$artifacts/$picture.png" && rm "$artifacts/$picture.bmp"
