@@ -1,6 +1,7 @@
 #include "platform/win32/win32_window_system.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace platform {

@@ -8,7 +8,6 @@
 #include <shlobj.h>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "platform/afxwin.h"
