@@ -106,6 +106,23 @@ ParseResult Parse(int argc, char** argv, Invocation& invocation, std::string& er
     return ParseResult::Run;
 }
 
+#if defined(_WIN32)
+class ConsoleOutputInUtf8 {
+public:
+    ConsoleOutputInUtf8() : m_previous(GetConsoleOutputCP()) {
+        if (m_previous) SetConsoleOutputCP(CP_UTF8);
+    }
+    ~ConsoleOutputInUtf8() {
+        if (m_previous) SetConsoleOutputCP(m_previous);
+    }
+    ConsoleOutputInUtf8(const ConsoleOutputInUtf8&) = delete;
+    ConsoleOutputInUtf8& operator=(const ConsoleOutputInUtf8&) = delete;
+
+private:
+    UINT m_previous;
+};
+#endif
+
 void PrintLine(FILE* stream, const CString& text) {
     std::fwrite(text.bytes().data(), 1, text.bytes().size(), stream);
     std::fputc('\n', stream);
@@ -118,6 +135,8 @@ int main(int argc, char** argv) {
     // The same bytes on every system: no CR before each "\n".
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // A console shows the UTF-8 texts only in code page 65001; its own comes back at exit.
+    ConsoleOutputInUtf8 consoleInUtf8;
 #endif
     Invocation invocation;
     std::string error;

@@ -7,7 +7,7 @@ run_packages=(cmake ninja-build g++ make pkg-config zlib1g-dev libgtest-dev
   qt6-base-dev fonts-wqy-zenhei fonts-wqy-microhei)
 test_packages=("${run_packages[@]}" googletest clang libclang-rt-14-dev libfuzzer-14-dev
   zip unzip python3 hyperfine
-  g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 xvfb xauth imagemagick)
+  g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 xvfb xauth x11-utils imagemagick)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

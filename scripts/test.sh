@@ -24,5 +24,5 @@ unzdll/fuzz/run.sh build-fuzz
 
 if [ -x scripts/test-win32.sh ]; then
   echo "== the Windows program under Wine"
-  scripts/test-win32.sh
+  LINUX_BUILD="$PWD/build" scripts/test-win32.sh
 fi
