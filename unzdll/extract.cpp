@@ -1,6 +1,6 @@
 #include "unzdll/extract.h"
 
-#include "unzdll/file_spec.h"
+#include "unzdll/file_pattern.h"
 #include "unzdll/file_system.h"
 #include "unzdll/member_data.h"
 #include "unzdll/member_name.h"
@@ -42,7 +42,7 @@ std::optional<Fault> ExtractMember(ByteView archive, const Member& member,
 
 }  // namespace
 
-void ExtractArchive(ByteView archive, std::span<const std::string_view> fileSpecs, const FaultReporter& report) {
+void ExtractArchive(ByteView archive, std::span<const std::string_view> filePatterns, const FaultReporter& report) {
     Progress progress;
     std::variant<CentralDirectory, Fault> directoryOrFault = ReadCentralDirectory(archive);
     if (const Fault* fault = std::get_if<Fault>(&directoryOrFault)) {
@@ -62,7 +62,7 @@ void ExtractArchive(ByteView archive, std::span<const std::string_view> fileSpec
     const std::vector<std::variant<MemberLocation, Fault>> locations = LocateMembers(archive, directory);
     MemberDecoder decoder;
     for (const Member& member : directory.members) {
-        if (!MatchesAnyFileSpec(fileSpecs, member.name)) continue;
+        if (!MatchesAnyFilePattern(filePatterns, member.name)) continue;
         const std::optional<Fault> fault = ExtractMember(archive, member, locations[member.index], folder, decoder);
         if (!fault) {
             ++progress.membersDone;

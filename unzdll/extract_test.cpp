@@ -21,9 +21,9 @@ std::ostream& operator<<(std::ostream& out, const Reported& reported) {
     return out << "{code " << reported.code << ", member " << reported.memberIndex << "}";
 }
 
-std::vector<Reported> Extract(const std::string& archive, std::vector<std::string_view> specs = {"*.*"}) {
+std::vector<Reported> Extract(const std::string& archive, std::vector<std::string_view> patterns = {"*.*"}) {
     std::vector<Reported> reported;
-    unzdll::ExtractArchive(View(archive), specs,
+    unzdll::ExtractArchive(View(archive), patterns,
                            [&](const unzdll::Fault& fault, std::uint32_t memberIndex, const unzdll::Progress&) {
                                reported.push_back({fault.code, memberIndex});
                            });
@@ -132,7 +132,7 @@ TEST(Extract, FileInTheWayOfAFolderIsAWriteFault) {
     EXPECT_EQ(ListTree(scratch.Out()), std::set<std::string>{"sub"});
 }
 
-// Members the specs leave out are neither written nor reported.
+// Members the patterns leave out are neither written nor reported.
 TEST(Extract, FileSpecsChooseTheMembers) {
     ScratchFolder scratch;
     EXPECT_EQ(Extract(Zip({Plain("App.cod", "cod"), Plain("../evil.txt", "evil"), Plain("App.JAD", "jad"),

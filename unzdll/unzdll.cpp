@@ -51,20 +51,20 @@ void Execute(const UnzipRequest& request, CallbackReporter& reporter) {
         return reportRequest("The request names no archive.");
     }
     if (request.nFileSpecCount < 0 || request.nFileSpecCount > UNZ_MAX_FILE_SPECS) {
-        return reportRequest("The request's count of file specs is out of range.");
+        return reportRequest("The request's count of file patterns is out of range.");
     }
-    const auto specs = std::span(request.apszFileSpecs).first(static_cast<std::size_t>(request.nFileSpecCount));
-    if (std::find(specs.begin(), specs.end(), nullptr) != specs.end()) {
-        return reportRequest("The request leaves one of its file specs empty.");
+    const auto patterns = std::span(request.apszFileSpecs).first(static_cast<std::size_t>(request.nFileSpecCount));
+    if (std::find(patterns.begin(), patterns.end(), nullptr) != patterns.end()) {
+        return reportRequest("The request leaves one of its file patterns empty.");
     }
-    const std::vector<std::string_view> fileSpecs(specs.begin(), specs.end());
+    const std::vector<std::string_view> filePatterns(patterns.begin(), patterns.end());
 
     std::variant<std::unique_ptr<unzdll::MappedArchive>, unzdll::Fault> archiveOrFault =
         unzdll::MappedArchive::Open(request.pszArchivePath);
     if (const unzdll::Fault* fault = std::get_if<unzdll::Fault>(&archiveOrFault)) {
         return reportRequest(fault->message);
     }
-    unzdll::ExtractArchive(std::get<std::unique_ptr<unzdll::MappedArchive>>(archiveOrFault)->Bytes(), fileSpecs,
+    unzdll::ExtractArchive(std::get<std::unique_ptr<unzdll::MappedArchive>>(archiveOrFault)->Bytes(), filePatterns,
                            [&](const unzdll::Fault& fault, std::uint32_t memberIndex, const unzdll::Progress& progress) {
                                reporter.Report(fault.code, fault.message, memberIndex, progress);
                            });

@@ -66,7 +66,7 @@ int UNZ_CALL Collect(UnzipStatus* status) {
     return 0;
 }
 
-// Calls UnzDllExec as the program does: one spec, "*.*", fixed reserved words.
+// Calls UnzDllExec as the program does: one pattern, "*.*", fixed reserved words.
 int Exec(const char* archivePath, ZipErrorCallbackFn callback = Collect) {
     static UnzipRequest request;
     request = UnzipRequest{};

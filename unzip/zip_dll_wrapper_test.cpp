@@ -18,7 +18,7 @@ struct RecordingLibrary {
     static inline int versionCalls = 0;
     static inline std::vector<UnzipRequest> requests;
     static inline std::string archivePath;
-    static inline std::string fileSpec;
+    static inline std::string fileSpecBlock;
     static inline std::string directory;
 
     static uint32_t UNZ_CALL Version() {
@@ -28,7 +28,7 @@ struct RecordingLibrary {
     static int UNZ_CALL Exec(UnzipRequest* request) {
         requests.push_back(*request);
         archivePath = request->pszArchivePath;
-        fileSpec.assign(request->apszFileSpecs[0], 261);
+        fileSpecBlock.assign(request->apszFileSpecs[0], 261);
         directory = std::filesystem::current_path().string();
         UnzipStatus status{};
         status.nErrorCode = UNZ_ERR_CHECK;
@@ -125,7 +125,7 @@ TEST_F(Wrapper, ExtractAllFillsTheRequestInTheTargetFolderAndComesBack) {
     EXPECT_EQ(request.nFileSpecCount, 1);
     EXPECT_EQ(request.pfnCallback, &ZipErrorCallback);
     EXPECT_EQ(RecordingLibrary::archivePath, longPath);
-    EXPECT_EQ(RecordingLibrary::fileSpec, std::string("*.*") + std::string(258, '\0'));
+    EXPECT_EQ(RecordingLibrary::fileSpecBlock, std::string("*.*") + std::string(258, '\0'));
     EXPECT_EQ(RecordingLibrary::directory, target.str());
     EXPECT_EQ(RecordingLibrary::versionCalls, 1);
     EXPECT_EQ(std::filesystem::current_path().string(), before);

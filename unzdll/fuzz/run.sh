@@ -15,7 +15,7 @@ build=$(cd "$build" && pwd)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I "$root" \
     "$here/zip_reader_fuzz.cpp" \
-    "$root/unzdll/file_spec.cpp" \
+    "$root/unzdll/file_pattern.cpp" \
     "$root/unzdll/member_data.cpp" \
     "$root/unzdll/member_name.cpp" \
     "$root/unzdll/zip_reader.cpp" \

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "unzdll/file_spec.h"
+#include "unzdll/file_pattern.h"
 #include "unzdll/member_data.h"
 #include "unzdll/member_name.h"
 #include "unzdll/zip_reader.h"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool nameAllowed = !unzdll::CheckMemberName(member.name, false).has_value();
         Require(!nameAllowed || !unzdll::SplitMemberPath(member.name).empty());
         unzdll::CheckMemberName(member.name, true);
-        unzdll::MatchesFileSpec("*.c?d", member.name);
+        unzdll::MatchesFilePattern("*.c?d", member.name);
 
         const auto* location = std::get_if<unzdll::MemberLocation>(&locations[member.index]);
         if (location == nullptr) continue;

@@ -1,4 +1,4 @@
-#include "unzdll/file_spec.h"
+#include "unzdll/file_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 namespace unzdll {
 namespace {
 
-TEST(FileSpec, MatchesWholePathsWithWildcards) {
+TEST(FilePattern, MatchesWholePathsWithWildcards) {
     const struct {
-        const char* spec;
+        const char* pattern;
         const char* name;
         bool matches;
     } cases[] = {
@@ -32,14 +32,14 @@ TEST(FileSpec, MatchesWholePathsWithWildcards) {
         {"App.cod", "app.cod", true},
         {"App.cod", "sub/App.cod", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(MatchesFileSpec(c.spec, c.name), c.matches) << c.spec << " ~ " << c.name;
+    for (const auto& c : cases) EXPECT_EQ(MatchesFilePattern(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
 }
 
-TEST(FileSpec, AnySpecChoosesAMember) {
-    const std::vector<std::string_view> specs{"*.cod", "*.jad"};
-    EXPECT_TRUE(MatchesAnyFileSpec(specs, "App.jad"));
-    EXPECT_FALSE(MatchesAnyFileSpec(specs, "App.txt"));
-    EXPECT_TRUE(MatchesAnyFileSpec({}, "App.txt"));
+TEST(FilePattern, AnyPatternChoosesAMember) {
+    const std::vector<std::string_view> patterns{"*.cod", "*.jad"};
+    EXPECT_TRUE(MatchesAnyFilePattern(patterns, "App.jad"));
+    EXPECT_FALSE(MatchesAnyFilePattern(patterns, "App.txt"));
+    EXPECT_TRUE(MatchesAnyFilePattern({}, "App.txt"));
 }
 
 }  // namespace

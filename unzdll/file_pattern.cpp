@@ -1,4 +1,4 @@
-#include "unzdll/file_spec.h"
+#include "unzdll/file_pattern.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 // On a mismatch only the last '*' need swallow one more character and retry:
 // whatever an earlier star could take, the later one can too. No recursion,
-// so no long name or spec can exhaust the stack.
+// so no long name or pattern can exhaust the stack.
 bool MatchesWildcards(std::string_view pattern, std::string_view name) {
     std::size_t p = 0;
     std::size_t n = 0;
@@ -42,14 +42,14 @@ bool MatchesWildcards(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-bool MatchesFileSpec(std::string_view spec, std::string_view name) {
-    if (MatchesWildcards(spec, name)) return true;
-    return spec.ends_with(".*") && MatchesWildcards(spec.substr(0, spec.size() - 2), name);
+bool MatchesFilePattern(std::string_view pattern, std::string_view name) {
+    if (MatchesWildcards(pattern, name)) return true;
+    return pattern.ends_with(".*") && MatchesWildcards(pattern.substr(0, pattern.size() - 2), name);
 }
 
-bool MatchesAnyFileSpec(std::span<const std::string_view> specs, std::string_view name) {
-    return specs.empty() ||
-           std::any_of(specs.begin(), specs.end(), [&](std::string_view spec) { return MatchesFileSpec(spec, name); });
+bool MatchesAnyFilePattern(std::span<const std::string_view> patterns, std::string_view name) {
+    return patterns.empty() ||
+           std::any_of(patterns.begin(), patterns.end(), [&](std::string_view pattern) { return MatchesFilePattern(pattern, name); });
 }
 
 }  // namespace unzdll
