@@ -160,6 +160,19 @@ TEST(Jadgen, RelativeFolderIsMadeAbsolute) {
     EXPECT_EQ(outcome.out, Success(parent / "apps"));
 }
 
+TEST(Jadgen, ArgumentsAndNamesStayBytes) {
+    if (WinePaths()) GTEST_SKIP() << "Windows names are UTF-8 under the program's code page";
+    TempDir parent;
+    std::filesystem::path folder = parent / "\xb2\xe2\xca\xd4";  // GBK, not UTF-8
+    std::filesystem::create_directory(folder);
+    WriteFile(folder / "\xc8\xed-1.cod", "x");
+    RunJadgen({"--vendor", "\xff\xfe", folder.string()});
+    std::string jad = ReadFile(folder / "\xc8\xed.jad");
+    EXPECT_NE(jad.find("RIM-COD-Module-Name: \xc8\xed\n"), std::string::npos);
+    EXPECT_NE(jad.find("MIDlet-Vendor: \xff\xfe\n"), std::string::npos);
+    EXPECT_TRUE(jad.ends_with("RIM-COD-URL-1: \xc8\xed-1.cod\nRIM-COD-Size-1: 1"));
+}
+
 TEST(Jadgen, FolderWithoutCodFiles) {
     TempDir folder;
     Outcome outcome = RunJadgen({Shown(folder.path())});
