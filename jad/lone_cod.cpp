@@ -3,6 +3,7 @@
 // into a subfolder named after the software, and the descriptor is then
 // written there, for the extracted files.
 #include <string>
+#include <string_view>
 
 #include "app/generator_dlg.h"
 #include "cod/folder_scan.h"
@@ -47,7 +48,7 @@ bool CGeneratorDlg::ExpandLoneCod(CZipDllWrapper& unzip) {
     services.MakeDirectory(m_strFolder);
     // A link standing in the folder's place would lead the extraction and
     // the descriptor elsewhere: it counts as a folder that could not be
-    // made, which the relisting below finds empty.
+    // made, and the command ends as when the relisting finds nothing.
     if (!services.IsRealDirectory(m_strFolder)) return false;
 
     if (!unzip.ExtractAll(archivePath, m_strFolder)) {
