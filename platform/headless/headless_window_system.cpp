@@ -5,7 +5,6 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kEditReadOnly = 0x0800;  // ES_READONLY
 constexpr int kIconSize = 32;
 
 // Icons of the headless side are tokens: one distinct address per icon id.
@@ -27,7 +26,7 @@ const ControlTemplate* HeadlessWindow::FindControl(int id) const {
 bool HeadlessWindow::Type(int id, const CString& text) {
     const ControlTemplate* control = FindControl(id);
     if (!m_open || !control || std::string_view(control->windowClass) != "Edit") return false;
-    if (control->style & kEditReadOnly) return false;
+    if (control->style & ES_READONLY) return false;
     m_texts[id] = text;
     return true;
 }

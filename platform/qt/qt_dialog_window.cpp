@@ -14,26 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kVisible = 0x10000000;   // WS_VISIBLE
-constexpr uint32_t kDisabled = 0x08000000;  // WS_DISABLED
-constexpr uint32_t kBorder = 0x00800000;    // WS_BORDER
-constexpr uint32_t kVScroll = 0x00200000;   // WS_VSCROLL
-constexpr uint32_t kHScroll = 0x00100000;   // WS_HSCROLL
-constexpr uint32_t kGroup = 0x00020000;     // WS_GROUP
-constexpr uint32_t kTabStop = 0x00010000;   // WS_TABSTOP
-
-constexpr uint32_t kButtonTypeMask = 0x0F;
-constexpr uint32_t kDefPushButton = 0x01;  // BS_DEFPUSHBUTTON
-
-constexpr uint32_t kEditMultiline = 0x0004;   // ES_MULTILINE
-constexpr uint32_t kEditAutoHScroll = 0x0080;  // ES_AUTOHSCROLL
-constexpr uint32_t kEditReadOnly = 0x0800;    // ES_READONLY
-constexpr uint32_t kEditWantReturn = 0x1000;  // ES_WANTRETURN
-
-constexpr uint32_t kStaticTypeMask = 0x1F;
-constexpr uint32_t kStaticCenter = 0x01;    // SS_CENTER
-constexpr uint32_t kStaticNoPrefix = 0x80;  // SS_NOPREFIX
-
 // The system's own entry of the system menu; the window manager owns the rest.
 constexpr const char* kCloseEntry = "关闭(&C)";
 
@@ -41,29 +21,29 @@ bool IsLabel(const QWidget* widget) { return qobject_cast<const QLabel*>(widget)
 
 QPushButton* CreateButton(uint32_t style, QWidget* parent) {
     auto* button = new QPushButton(parent);
-    button->setDefault((style & kButtonTypeMask) == kDefPushButton);
+    button->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
     return button;
 }
 
 QWidget* CreateEdit(uint32_t style, QWidget* parent) {
-    bool readOnly = style & kEditReadOnly;
+    bool readOnly = style & ES_READONLY;
     QWidget* edit;
-    if (style & kEditMultiline) {
+    if (style & ES_MULTILINE) {
         auto* box = new QPlainTextEdit(parent);
-        box->setLineWrapMode((style & kEditAutoHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        box->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         // Windows keeps a scroll bar that the style asks for, disabled while
         // nothing needs it, and shows none that it does not ask for.
-        box->setVerticalScrollBarPolicy((style & kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        box->setHorizontalScrollBarPolicy((style & kHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        box->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         box->setTabChangesFocus(true);
         box->setReadOnly(readOnly);
         if (readOnly) box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        if (!(style & kBorder)) box->setFrameShape(QFrame::NoFrame);
+        if (!(style & WS_BORDER)) box->setFrameShape(QFrame::NoFrame);
         edit = box;
     } else {
         auto* line = new QLineEdit(parent);
         line->setReadOnly(readOnly);
-        line->setFrame(style & kBorder);
+        line->setFrame(style & WS_BORDER);
         edit = line;
     }
     if (readOnly) {
@@ -79,7 +59,7 @@ QLabel* CreateLabel(uint32_t style, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    Qt::Alignment across = (style & kStaticTypeMask) == kStaticCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment across = (style & SS_TYPEMASK) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
     label->setAlignment(Qt::AlignTop | across);
     return label;
 }
@@ -146,7 +126,7 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, const Dia
         widget = CreateLabel(control.style, this);
     }
     if (!IsLabel(widget)) {
-        widget->setFocusPolicy((control.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+        widget->setFocusPolicy((control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         // Keys and input that a Windows dialog treats otherwise than Qt: see eventFilter.
         widget->installEventFilter(this);
     }
@@ -154,8 +134,8 @@ QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, const Dia
     widget->setFont(font.font);
     PixelRect place = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, font.units);
     widget->setGeometry(place.x, place.y, place.cx, place.cy);
-    if (!(control.style & kVisible)) widget->hide();
-    widget->setEnabled(!(control.style & kDisabled));
+    if (!(control.style & WS_VISIBLE)) widget->hide();
+    widget->setEnabled(!(control.style & WS_DISABLED));
     return widget;
 }
 
@@ -165,10 +145,10 @@ void QtDialogWindow::GiveLabelsTheirMnemonics() {
     size_t count = m_controls.size();
     for (size_t i = 0; i < count; ++i) {
         auto* label = qobject_cast<QLabel*>(m_controls[i].widget);
-        if (!label || (m_controls[i].layout->style & kStaticNoPrefix)) continue;
+        if (!label || (m_controls[i].layout->style & SS_NOPREFIX)) continue;
         for (size_t step = 1; step < count; ++step) {
             const LiveControl& next = m_controls[(i + step) % count];
-            if ((next.layout->style & kTabStop) && !IsLabel(next.widget)) {
+            if ((next.layout->style & WS_TABSTOP) && !IsLabel(next.widget)) {
                 label->setBuddy(next.widget);
                 break;
             }
@@ -198,7 +178,7 @@ int QtDialogWindow::IndexOf(const QObject* widget) const {
 int QtDialogWindow::DefaultButtonId() const {
     for (const LiveControl& control : m_controls) {
         if (std::string_view(control.layout->windowClass) == "Button" &&
-            (control.layout->style & kButtonTypeMask) == kDefPushButton)
+            (control.layout->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return control.layout->id;
     }
     return IDOK;
@@ -207,7 +187,7 @@ int QtDialogWindow::DefaultButtonId() const {
 void QtDialogWindow::MoveFocusInGroup(int index, bool forward) {
     // A group runs from a control with WS_GROUP up to the next one; the
     // arrows go round it, past the controls that take no focus.
-    auto startsGroup = [this](int i) { return (m_controls[static_cast<size_t>(i)].layout->style & kGroup) != 0; };
+    auto startsGroup = [this](int i) { return (m_controls[static_cast<size_t>(i)].layout->style & WS_GROUP) != 0; };
     int count = static_cast<int>(m_controls.size());
     int first = index;
     while (first > 0 && !startsGroup(first)) --first;
@@ -226,7 +206,7 @@ void QtDialogWindow::MoveFocusInGroup(int index, bool forward) {
 
 void QtDialogWindow::FocusFirstTabStop() {
     for (const LiveControl& control : m_controls) {
-        if ((control.layout->style & kTabStop) && !IsLabel(control.widget) && control.widget->isEnabled() &&
+        if ((control.layout->style & WS_TABSTOP) && !IsLabel(control.widget) && control.widget->isEnabled() &&
             !control.widget->isHidden()) {
             control.widget->setFocus(Qt::TabFocusReason);
             return;
@@ -327,12 +307,12 @@ bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event) {
     const ControlTemplate& control = *m_controls[static_cast<size_t>(index)].layout;
     bool isEdit = std::string_view(control.windowClass) == "Edit";
     // Qt lets an input method commit into a read-only box; Windows does not.
-    if (event->type() == QEvent::InputMethod) return isEdit && (control.style & kEditReadOnly);
+    if (event->type() == QEvent::InputMethod) return isEdit && (control.style & ES_READONLY);
     if (event->type() != QEvent::KeyPress) return false;
     int key = static_cast<QKeyEvent*>(event)->key();
     if (isEdit) {
         // Without ES_WANTRETURN, Enter in a multi-line box is the dialog's.
-        bool enterIsTheDialogs = (control.style & kEditMultiline) && !(control.style & kEditWantReturn);
+        bool enterIsTheDialogs = (control.style & ES_MULTILINE) && !(control.style & ES_WANTRETURN);
         if (!enterIsTheDialogs || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
         Command(DefaultButtonId());
         return true;
