@@ -1,9 +1,15 @@
 #include "platform/services.h"
 
+#include <cstdlib>
+
 namespace platform {
 namespace {
 Services* g_substitute = nullptr;
 }
+
+void* Services::AllocateBlock(size_t size) { return std::malloc(size); }
+
+void Services::FreeBlock(void* block) { std::free(block); }
 
 Services& CurrentServices() { return g_substitute ? *g_substitute : SystemServices(); }
 

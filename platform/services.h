@@ -75,9 +75,10 @@ public:
     virtual void* LibrarySymbol(LibraryHandle library, const char* name) = 0;
     virtual void CloseLibrary(LibraryHandle library) = 0;
 
-    // Heap blocks handed to a library, from the run time's allocator.
-    virtual void* AllocateBlock(size_t size) = 0;
-    virtual void FreeBlock(void* block) = 0;
+    // Heap blocks handed to a library, from the run time's allocator on
+    // every system.
+    virtual void* AllocateBlock(size_t size);
+    virtual void FreeBlock(void* block);
 };
 
 // The services in force: the operating system's own unless a test put its

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <random>
 #include <string_view>
 
@@ -202,9 +201,6 @@ public:
     void* LibrarySymbol(LibraryHandle library, const char* name) override { return dlsym(library, name); }
 
     void CloseLibrary(LibraryHandle library) override { dlclose(library); }
-
-    void* AllocateBlock(size_t size) override { return std::malloc(size); }
-    void FreeBlock(void* block) override { std::free(block); }
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "platform/types.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -195,9 +194,6 @@ public:
     }
 
     void CloseLibrary(LibraryHandle library) override { FreeLibrary(static_cast<HMODULE>(library)); }
-
-    void* AllocateBlock(size_t size) override { return std::malloc(size); }
-    void FreeBlock(void* block) override { std::free(block); }
 };
 
 }  // namespace

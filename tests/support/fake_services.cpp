@@ -17,7 +17,11 @@ platform::FileHandle FakeServices::CreateTempFileIn(const CString& folder, CStri
     return failCreate ? platform::kNoFile : m_real.CreateTempFileIn(folder, path);
 }
 bool FakeServices::WriteToFile(platform::FileHandle file, const std::string& bytes) {
-    if (failWrite) return m_real.WriteToFile(file, bytes.substr(0, bytes.size() / 2)) && false;
+    if (failWrite) {
+        // Half the text reaches the file before the write fails.
+        m_real.WriteToFile(file, bytes.substr(0, bytes.size() / 2));
+        return false;
+    }
     return m_real.WriteToFile(file, bytes);
 }
 bool FakeServices::CloseFile(platform::FileHandle file) { return m_real.CloseFile(file); }
