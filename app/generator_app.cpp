@@ -6,12 +6,12 @@ BEGIN_MESSAGE_MAP(CGeneratorApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CGeneratorApp::CGeneratorApp() = default;
+CGeneratorApp::CGeneratorApp(platform::Services& services) : m_services(services) {}
 
-CGeneratorApp theApp;
+CGeneratorApp theApp(platform::SystemServices());
 
 BOOL CGeneratorApp::InitInstance() {
-    CGeneratorDlg dlg;
+    CGeneratorDlg dlg(m_services);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

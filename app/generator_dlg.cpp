@@ -1,6 +1,9 @@
 #include "app/generator_dlg.h"
 
 #include "app/about_dlg.h"
+#include "cod/folder_scan.h"
+#include "cod/name_rules.h"
+#include "jad/generate.h"
 
 int32_t g_nCodCount = 0;
 
@@ -11,8 +14,23 @@ ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_BROWSE, CGeneratorDlg::OnBrowse)
 END_MESSAGE_MAP()
 
-CGeneratorDlg::CGeneratorDlg(CWnd* pParent)
-    : CDialog(CGeneratorDlg::IDD, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN)) {}
+namespace {
+
+// The dialog shows Generate's messages in message boxes.
+class MessageBoxSink final : public GenerateSink {
+public:
+    explicit MessageBoxSink(CCmdTarget& dialog) : m_dialog(dialog) {}
+    void ShowMessage(const CString& text, MessageKind) override { AfxMessageBox(text, MB_OK, 0); }
+    void EndWaitCursor() override { m_dialog.EndWaitCursor(); }
+
+private:
+    CCmdTarget& m_dialog;
+};
+
+}  // namespace
+
+CGeneratorDlg::CGeneratorDlg(platform::Services& services, CWnd* pParent)
+    : CDialog(CGeneratorDlg::IDD, pParent), m_services(services), m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN)) {}
 
 CGeneratorDlg::~CGeneratorDlg() = default;
 
@@ -41,9 +59,9 @@ BOOL CGeneratorDlg::OnInitDialog() {
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
-    m_strVersion = "1.0";
-    m_strDescription = "Moltravik";
-    m_strVendor = "Moltravik";
+    m_strVersion = kDefaultVersion;
+    m_strDescription = kDefaultDescription;
+    m_strVendor = kDefaultVendor;
     UpdateData(FALSE);
     g_nCodCount = 0;
     // The dialog manager puts the focus on the first control, "生成Jad".
@@ -78,3 +96,34 @@ void CGeneratorDlg::OnPaint() {
 }
 
 HCURSOR CGeneratorDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CGeneratorDlg::OnBrowse() {
+    CString title;
+    title.LoadString(IDS_BROWSE_TITLE);
+    CString folder;
+    if (!platform::CurrentWindowSystem().BrowseForFolder(title, folder)) return;
+
+    m_strFolder = folder;
+    UpdateData(FALSE);
+
+    m_strCodList.Empty();
+    g_nCodCount = 0;
+    CodListing listing;
+    if (ListCodFolder(m_services, m_strFolder, listing)) {
+        m_strCodList = listing.text;
+        g_nCodCount = listing.count;
+        if (!m_strCodList.IsEmpty()) m_strName = DeriveSoftwareName(m_strCodList);
+    }
+    UpdateData(FALSE);
+}
+
+void CGeneratorDlg::OnOK() {
+    MessageBoxSink sink(*this);
+    if (!CheckStoredList(m_strCodList, sink)) return;
+    UpdateData(TRUE);
+    GenerateOutcome outcome = Generate(
+        {m_strFolder, m_strCodList, g_nCodCount, m_strName, m_strVersion, m_strDescription, m_strVendor}, m_services,
+        sink);
+    m_strFolder = outcome.folder;
+    m_strCodList = outcome.codList;
+}

@@ -1,19 +1,18 @@
 // The main dialog: the form of six texts and the commands on it. The
-// commands live beside the rules they run: OnBrowse in cod/, OnOK and its
-// lone-COD stage in jad/.
+// commands are thin: they hand the form to the rules (the folder listing,
+// Generate) and take back what the rules leave in it.
 #pragma once
 
 #include "app/resource.h"
 #include "platform/afxwin.h"
-
-class CZipDllWrapper;
+#include "platform/services.h"
 
 // The number of names that the last folder scan listed.
 extern int32_t g_nCodCount;
 
 class CGeneratorDlg : public CDialog {
 public:
-    explicit CGeneratorDlg(CWnd* pParent = nullptr);
+    explicit CGeneratorDlg(platform::Services& services, CWnd* pParent = nullptr);
     ~CGeneratorDlg() override;
 
     enum { IDD = IDD_GENERATOR };
@@ -40,8 +39,6 @@ protected:
     void OnBrowse();
 
 private:
-    // The lone-COD stage of Generate; false when it ended the command.
-    bool ExpandLoneCod(CZipDllWrapper& unzip);
-
+    platform::Services& m_services;
     HICON m_hIcon;
 };

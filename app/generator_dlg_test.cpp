@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/resources.h"
+
 #include "app/about_dlg.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/messages.h"
@@ -45,7 +47,7 @@ TEST(GeneratorDialog, GenerateNeverEndsTheDialogAndCancelDoes) {
         EXPECT_FALSE(window.IsOpen());
         EXPECT_EQ(window.Result(), IDCANCEL);
     });
-    EXPECT_EQ(harness.messages, std::vector<std::string>{testing_support::messages::kNoCodFiles});
+    EXPECT_EQ(harness.messages, std::vector<std::string>{testing_support::messages::kNoCodFiles.Get()});
 }
 
 TEST(GeneratorDialog, SystemMenuEndsWithTheAboutEntry) {
@@ -56,7 +58,7 @@ TEST(GeneratorDialog, SystemMenuEndsWithTheAboutEntry) {
         EXPECT_EQ(items[0].flags, MF_SEPARATOR);
         EXPECT_EQ(items[1].flags, MF_STRING);
         EXPECT_EQ(items[1].id, static_cast<UINT>(ID_SYS_ABOUT));
-        EXPECT_EQ(items[1].text, "关于 Moltravik(&A)...");
+        EXPECT_EQ(items[1].text, app::Resources().FindString(IDS_ABOUT_MENU));
     });
 }
 

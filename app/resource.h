@@ -5,6 +5,7 @@
 #define IDD_ABOUT 100
 #define IDS_ABOUT_MENU 101
 #define IDD_GENERATOR 102
+#define IDS_BROWSE_TITLE 103
 #define IDI_MAIN 128
 
 #define IDC_BROWSE 1000

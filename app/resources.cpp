@@ -9,47 +9,28 @@ namespace {
 using platform::ControlTemplate;
 using platform::DialogTemplate;
 
-#define CONTROL_ITEM(text, id, windowClass, style, x, y, cx, cy) {text, id, windowClass, style, x, y, cx, cy},
-#define DIALOG_EX_BEGIN(id, x, y, cx, cy, style, exStyle, caption, pointSize, font) \
-    const ControlTemplate kControls_##id[] = {
-#define DIALOG_BEGIN(id, x, y, cx, cy, style, caption, pointSize, font) const ControlTemplate kControls_##id[] = {
-#define DIALOG_END() };
-#include "app/resource_script.h"
-#undef DIALOG_EX_BEGIN
-#undef DIALOG_BEGIN
-#undef DIALOG_END
-#undef CONTROL_ITEM
+#define TR(chinese, english) chinese
+#define BY_LANGUAGE(chinese, english) chinese
+#define MOLTRAVIK_TABLE(name) name##_zh
+#include "app/resource_tables.inc"
+#undef MOLTRAVIK_TABLE
+#undef BY_LANGUAGE
+#undef TR
 
-#define CONTROL_ITEM(text, id, windowClass, style, x, y, cx, cy)
-#define DIALOG_EX_BEGIN(id, x, y, cx, cy, style, exStyle, caption, pointSize, font) \
-    {id, true, x, y, cx, cy, style, exStyle, caption, pointSize, font, kControls_##id},
-#define DIALOG_BEGIN(id, x, y, cx, cy, style, caption, pointSize, font) \
-    {id, false, x, y, cx, cy, style, 0, caption, pointSize, font, kControls_##id},
-#define DIALOG_END()
-const DialogTemplate kDialogs[] = {
-#include "app/resource_script.h"
-};
-#undef DIALOG_EX_BEGIN
-#undef DIALOG_BEGIN
-#undef DIALOG_END
-#undef CONTROL_ITEM
-
-#define STRING_ITEM(id, text) {id, text},
-const platform::StringResource kStrings[] = {
-#include "app/resource_script.h"
-};
-#undef STRING_ITEM
-
-#define ICON_ITEM(id, file) id,
-const int kIcons[] = {
-#include "app/resource_script.h"
-};
-#undef ICON_ITEM
-
-const platform::ResourceTable kResources = {kDialogs, kStrings, kIcons};
+#define TR(chinese, english) english
+#define BY_LANGUAGE(chinese, english) english
+#define MOLTRAVIK_TABLE(name) name##_en
+#include "app/resource_tables.inc"
+#undef MOLTRAVIK_TABLE
+#undef BY_LANGUAGE
+#undef TR
 
 }  // namespace
 
-const platform::ResourceTable& Resources() { return kResources; }
+const platform::ResourceTable& Resources(platform::Language language) {
+    return language == platform::Language::English ? kResources_en : kResources_zh;
+}
+
+const platform::ResourceTable& Resources() { return Resources(platform::CurrentLanguage()); }
 
 }  // namespace app

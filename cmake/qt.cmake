@@ -7,6 +7,7 @@ add_library(moltravik_qt STATIC
   platform/qt/dialog_font.cpp
   platform/qt/dialog_units.cpp
   platform/qt/qt_dialog_window.cpp
+  platform/qt/qt_translation.cpp
   platform/qt/qt_window_system.cpp)
 target_include_directories(moltravik_qt PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(moltravik_qt PUBLIC moltravik_platform Qt6::Widgets)
@@ -33,9 +34,33 @@ endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS app/resource_script.h app/resource.h)
 qt_add_resources(moltravik_qt moltravik_icons PREFIX /icons FILES ${icon_files})
 
+# The English of the Qt side through Qt's translator. The catalogues are
+# the texts' one home: write_ts writes the .ts from them (the target
+# update_translations rewrites the repository's copy), lrelease makes the
+# .qm from the repository's copy into "translations" beside the program,
+# where the program looks for it and where it is installed.
+find_program(MOLTRAVIK_LRELEASE NAMES lrelease lrelease-qt6 HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}
+             /usr/lib/qt6/bin REQUIRED)
+add_executable(moltravik_write_ts tools/write_ts.cpp app/resources.cpp)
+target_include_directories(moltravik_write_ts PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(moltravik_write_ts PRIVATE moltravik_platform Qt6::Core)
+set_target_properties(moltravik_write_ts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(translation_source ${PROJECT_SOURCE_DIR}/app/translations/moltravik_en.ts)
+add_custom_target(update_translations
+  COMMAND moltravik_write_ts ${translation_source}
+  COMMENT "Writing app/translations/moltravik_en.ts from the catalogues"
+  VERBATIM)
+set(english_qm ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations/moltravik_en.qm)
+add_custom_command(OUTPUT ${english_qm}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations
+  COMMAND ${MOLTRAVIK_LRELEASE} -silent ${translation_source} -qm ${english_qm}
+  DEPENDS ${translation_source}
+  VERBATIM)
+add_custom_target(moltravik_translations ALL DEPENDS ${english_qm})
+
 add_executable(moltravik app/qt_main.cpp)
 target_link_libraries(moltravik PRIVATE moltravik_core moltravik_qt)
-add_dependencies(moltravik unzdll)
+add_dependencies(moltravik unzdll moltravik_translations)
 
 # The program's icon for the desktop's theme, as PNG images of the icon's own sizes.
 add_executable(moltravik_ico_to_png packaging/ico_to_png.cpp)
@@ -54,18 +79,6 @@ foreach(size 16 32)
 endforeach()
 add_custom_target(moltravik_theme_icons ALL DEPENDS ${theme_pngs})
 
-# The program and UNZDLL.DLL side by side in a folder of their own, where
-# the program looks for the library; a link puts the program on the PATH.
-set(MOLTRAVIK_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/moltravik)
-install(TARGETS moltravik RUNTIME DESTINATION ${MOLTRAVIK_INSTALL_PROGRAM_DIR})
-install(TARGETS unzdll LIBRARY DESTINATION ${MOLTRAVIK_INSTALL_PROGRAM_DIR})
-cmake_path(RELATIVE_PATH MOLTRAVIK_INSTALL_PROGRAM_DIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
-           OUTPUT_VARIABLE program_dir_from_bin)
-install(CODE "
-  set(bin_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  file(MAKE_DIRECTORY \"\${bin_dir}\")
-  message(STATUS \"Installing: \${bin_dir}/moltravik -> ${program_dir_from_bin}/moltravik\")
-  file(CREATE_LINK \"${program_dir_from_bin}/moltravik\" \"\${bin_dir}/moltravik\" SYMBOLIC)")
 install(FILES packaging/moltravik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 if(MOLTRAVIK_TESTS)
@@ -74,7 +87,11 @@ if(MOLTRAVIK_TESTS)
     tests/qt/qt_dialog_test.cpp)
   target_link_libraries(moltravik_qt_tests PRIVATE moltravik_core moltravik_qt moltravik_test_support Qt6::Test)
   target_compile_definitions(moltravik_qt_tests PRIVATE MOLTRAVIK_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  add_dependencies(moltravik_qt_tests moltravik_translations)
   add_test(NAME moltravik_qt_tests COMMAND moltravik_qt_tests)
+
+  # A text added to a catalogue without rewriting the .ts fails here.
+  add_test(NAME translation_source_current COMMAND moltravik_write_ts --check ${translation_source})
 
   add_executable(moltravik_dialog_units_tests tests/qt/dialog_units_test.cpp)
   target_link_libraries(moltravik_dialog_units_tests PRIVATE moltravik_qt Qt6::Test)

@@ -15,6 +15,12 @@ function(moltravik_shipped_program target)
   target_link_options(${target} PRIVATE -s)
 endfunction()
 
+# The version and the manifests carry the project's version.
+set(MOLTRAVIK_GENERATED ${CMAKE_BINARY_DIR}/generated)
+configure_file(app/version.h.in ${MOLTRAVIK_GENERATED}/version.h @ONLY)
+configure_file(app/moltravik.manifest.in ${MOLTRAVIK_GENERATED}/moltravik.manifest @ONLY)
+configure_file(app/jadgen.manifest.in ${MOLTRAVIK_GENERATED}/jadgen.manifest @ONLY)
+
 # Compiles a resource script into an object to link. windres is run by hand
 # so that none of the compilers' warning options reach it, and without line
 # markers (see app/resources.rc).
@@ -23,7 +29,7 @@ function(moltravik_resource_object output script)
   add_custom_command(
     OUTPUT ${object}
     COMMAND ${CMAKE_RC_COMPILER} -c 65001 --preprocessor-arg=-P
-            -I ${PROJECT_SOURCE_DIR}/app -I ${PROJECT_SOURCE_DIR}
+            -I ${MOLTRAVIK_GENERATED} -I ${PROJECT_SOURCE_DIR}/app -I ${PROJECT_SOURCE_DIR}
             -i ${PROJECT_SOURCE_DIR}/app/${script} -O coff -o ${object}
     DEPENDS ${PROJECT_SOURCE_DIR}/app/${script} ${ARGN}
     COMMENT "Compiling resources ${script}"
@@ -34,9 +40,10 @@ moltravik_resource_object(moltravik_resources.o resources.rc
   ${PROJECT_SOURCE_DIR}/app/resource_script.h
   ${PROJECT_SOURCE_DIR}/app/resource.h
   ${PROJECT_SOURCE_DIR}/app/moltravik.ico
-  ${PROJECT_SOURCE_DIR}/app/moltravik.manifest)
+  ${MOLTRAVIK_GENERATED}/version.h
+  ${MOLTRAVIK_GENERATED}/moltravik.manifest)
 moltravik_resource_object(jadgen_resources.o jadgen.rc
-  ${PROJECT_SOURCE_DIR}/app/jadgen.manifest)
+  ${MOLTRAVIK_GENERATED}/jadgen.manifest)
 
 # The Win32 side of the framework layer.
 add_library(moltravik_win32 STATIC platform/win32/win32_window_system.cpp)
@@ -57,15 +64,17 @@ add_dependencies(jadgen jadgen_resources)
 moltravik_shipped_program(jadgen)
 
 
-# The package: the three files at the top of the archive.
+# The package: the programs, the library and a README.txt at the top of
+# the archive; the README with a Windows editor's line ends.
 set(MOLTRAVIK_PACKAGE ${CMAKE_BINARY_DIR}/Moltravik-${PROJECT_VERSION}-win32.zip)
+configure_file(packaging/README.txt.in ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/README.txt @ONLY NEWLINE_STYLE CRLF)
 add_custom_command(
   OUTPUT ${MOLTRAVIK_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${MOLTRAVIK_PACKAGE}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${MOLTRAVIK_PACKAGE} --format=zip
-          $<TARGET_FILE_NAME:Moltravik> $<TARGET_FILE_NAME:jadgen> $<TARGET_FILE_NAME:unzdll>
+          $<TARGET_FILE_NAME:Moltravik> $<TARGET_FILE_NAME:jadgen> $<TARGET_FILE_NAME:unzdll> README.txt
   WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-  DEPENDS Moltravik jadgen unzdll
+  DEPENDS Moltravik jadgen unzdll ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/README.txt
   COMMENT "Packing ${MOLTRAVIK_PACKAGE}"
   VERBATIM)
 add_custom_target(package_win32 ALL DEPENDS ${MOLTRAVIK_PACKAGE})
@@ -83,6 +92,7 @@ if(MOLTRAVIK_WIN32_TESTS)
     tests/support/zip_writer.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/moltravik_resources.o)
   target_link_libraries(moltravik_dialog_test PRIVATE moltravik_core moltravik_win32 ZLIB::ZLIB version)
+  target_include_directories(moltravik_dialog_test PRIVATE ${MOLTRAVIK_GENERATED})
   set_target_properties(moltravik_dialog_test PROPERTIES
     OUTPUT_NAME Moltravik
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dialog-test)

@@ -1,40 +1,48 @@
 #include "cod/folder_scan.h"
 
-#include <vector>
+#include <algorithm>
 
-#include "app/generator_dlg.h"
-#include "cod/name_rules.h"
-#include "platform/services.h"
+#include "cod/listing_order.h"
 
-bool ListCodFolder(const CString& folder, CodListing& listing) {
-    std::vector<platform::FoundFile> found;
-    if (!platform::CurrentServices().FindCodFiles(folder, found)) return false;
-    listing = CodListing();
-    for (const platform::FoundFile& entry : found) {
-        // A name holding CR or LF would split into other entries, and no
-        // Windows or device file system can hold it: such names are not listed.
-        if (entry.isDirectory || entry.name.Find('\r') >= 0 || entry.name.Find('\n') >= 0) continue;
-        listing.text += entry.name;
-        listing.text += "\r\n";
-        ++listing.count;
+namespace {
+
+char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+
+}  // namespace
+
+bool IsCodFileName(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string_view tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && UpperAscii(tail[1]) == 'C' && UpperAscii(tail[2]) == 'O' && UpperAscii(tail[3]) == 'D';
+}
+
+CodListing CodListingOf(const std::vector<platform::FolderEntry>& entries) {
+    std::vector<std::string_view> names;
+    for (const platform::FolderEntry& entry : entries) {
+        std::string_view name(entry.name.bytes());
+        if (entry.isDirectory || !IsCodFileName(name) || name.find_first_of("\r\n") != std::string_view::npos) continue;
+        names.push_back(name);
     }
+    std::sort(names.begin(), names.end(), NtfsNameLess);
+    std::string text;
+    for (std::string_view name : names) {
+        text += name;
+        text += "\r\n";
+    }
+    CodListing listing;
+    listing.text = CString(std::move(text));
+    listing.count = static_cast<int32_t>(names.size());
+    return listing;
+}
+
+bool ListCodFiles(platform::Services& services, platform::FolderHandle folder, CodListing& listing) {
+    std::vector<platform::FolderEntry> entries;
+    if (!services.ListFolder(folder, entries)) return false;
+    listing = CodListingOf(entries);
     return true;
 }
 
-void CGeneratorDlg::OnBrowse() {
-    CString folder;
-    if (!platform::CurrentWindowSystem().BrowseForFolder(kBrowseTitle, folder)) return;
-
-    m_strFolder = folder;
-    UpdateData(FALSE);
-
-    m_strCodList.Empty();
-    g_nCodCount = 0;
-    CodListing listing;
-    if (ListCodFolder(m_strFolder, listing)) {
-        m_strCodList = listing.text;
-        g_nCodCount = listing.count;
-        if (!m_strCodList.IsEmpty()) m_strName = DeriveSoftwareName(m_strCodList);
-    }
-    UpdateData(FALSE);
+bool ListCodFolder(platform::Services& services, const CString& folder, CodListing& listing) {
+    platform::OpenedFolder opened(services, services.OpenFolder(folder));
+    return opened.IsOpen() && ListCodFiles(services, opened.get(), listing);
 }

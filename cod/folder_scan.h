@@ -1,18 +1,27 @@
 // Listing a folder's .cod files into a COD list text: each name followed
-// by CR LF, the last one included, in the order the file system gives them.
+// by CR LF, the last one included.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "platform/cstring.h"
+#include "platform/services.h"
 
 struct CodListing {
     CString text;
     int32_t count = 0;
 };
 
-// False when the search could not start (nothing matches "*.cod", or the
-// folder cannot be searched). Entries that are folders, and names that
-// hold CR or LF, are skipped.
-bool ListCodFolder(const CString& folder, CodListing& listing);
+// A name ending in ".cod" in any letter case.
+bool IsCodFileName(std::string_view name);
 
-// The browser's title.
-inline constexpr const char* kBrowseTitle = "请选择cod所在的文件夹:";
+// The .cod files among a folder's entries, in listing order. Folders (and
+// links to them) are skipped, and so are names that hold CR or LF, which
+// would split into other entries of the list and which no Windows or device
+// file system can hold.
+CodListing CodListingOf(const std::vector<platform::FolderEntry>& entries);
+// The same for the folder, listed; false when it cannot be read.
+bool ListCodFiles(platform::Services& services, platform::FolderHandle folder, CodListing& listing);
+// The same for a folder by its path.
+bool ListCodFolder(platform::Services& services, const CString& folder, CodListing& listing);

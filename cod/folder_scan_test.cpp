@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/resources.h"
+#include "cod/name_rules.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,7 +28,7 @@ TEST(FolderScan, ListsNamesWithCrLfAndProposesTheName) {
         EXPECT_EQ(dialog.m_strCodList, CString("Demo-1.cod\r\nDemo.cod\r\n"));
         EXPECT_EQ(g_nCodCount, 2);
     });
-    EXPECT_EQ(harness.browserTitles, std::vector<std::string>{"请选择cod所在的文件夹:"});
+    EXPECT_EQ(harness.browserTitles, std::vector<std::string>{app::Resources().FindString(IDS_BROWSE_TITLE)});
 }
 
 TEST(FolderScan, CancelChangesNothing) {
@@ -74,18 +76,39 @@ TEST(FolderScan, OrderAndWhatCounts) {
     std::filesystem::create_symlink(folder / "missing", folder / "dangling.cod");
     WriteFile(folder / "bad\r\nname.cod", "x");
     CodListing listing;
-    ASSERT_TRUE(ListCodFolder(folder.str(), listing));
+    ASSERT_TRUE(ListCodFolder(platform::SystemServices(), folder.str(), listing));
     // NTFS order: a-z as A-Z, so '_' (0x5F) sorts after the letters' capitals.
     EXPECT_EQ(listing.text, CString("A.COD\r\na_.cod\r\nB.Cod\r\nb.cod\r\ndangling.cod\r\n"));
     EXPECT_EQ(listing.count, 5);
 }
 
-TEST(FolderScan, SearchThatCannotStart) {
+TEST(FolderScan, EmptyFolderAndFolderThatCannotBeRead) {
     TempDir folder;
     CodListing listing{"kept", 7};
-    EXPECT_FALSE(ListCodFolder(folder.str(), listing));
-    EXPECT_FALSE(ListCodFolder((folder / "missing").string(), listing));
+    EXPECT_FALSE(ListCodFolder(platform::SystemServices(), (folder / "missing").string(), listing));
     EXPECT_EQ(listing.text, CString("kept"));
+    EXPECT_TRUE(ListCodFolder(platform::SystemServices(), folder.str(), listing));
+    EXPECT_EQ(listing.text, CString(""));
+    EXPECT_EQ(listing.count, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// NTFS compares names after its upcase table, letters outside a-z too: the
+// first name, and so the proposed name, is the same on every machine. (A
+// Windows test program without the UTF-8 manifest cannot make the names.)
+#if !defined(_WIN32)
+TEST(FolderScan, LettersBeyondAsciiListInNtfsOrder) {
+    TempDir folder;
+    WriteFile(folder / "\xc3\x89mile.cod", "x");  // Émile
+    WriteFile(folder / "\xc3\xa9" "clair.cod", "x");  // éclair
+    CodListing listing;
+    ASSERT_TRUE(ListCodFolder(platform::SystemServices(), folder.str(), listing));
+    EXPECT_EQ(listing.text, CString("\xc3\xa9" "clair.cod\r\n\xc3\x89mile.cod\r\n"));
+    EXPECT_EQ(DeriveSoftwareName(listing.text), CString("\xc3\xa9" "clair"));
+}
+#endif
 
 }  // namespace

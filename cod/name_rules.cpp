@@ -1,6 +1,6 @@
 #include "cod/name_rules.h"
 
-#include <cstring>
+#include "cod/windows_names.h"
 
 namespace {
 
@@ -35,16 +35,26 @@ CString GetSiblingNumber(CString fileName) {
     return fileName.Mid(at.hyphen + 1, at.dot - at.hyphen - 1);
 }
 
+CString CodFileStem(const CString& fileName) {
+    constexpr int kExtensionLength = 4;
+    int stemLength = fileName.GetLength() - kExtensionLength;
+    if (stemLength < 0 || fileName.GetAt(stemLength) != '.') return fileName;
+    for (int i = 1; i < kExtensionLength; ++i) {
+        char ch = fileName.GetAt(stemLength + i);
+        if (ch != "cod"[i - 1] && ch != "COD"[i - 1]) return fileName;
+    }
+    return fileName.Left(stemLength);
+}
+
 CString DeriveSoftwareName(const CString& codList) {
     SplitPoints at = FindSplitPoints(codList);
     return codList.Left(HasNumericTail(codList, at) ? at.hyphen : at.dot);
 }
 
 bool IsUsableSoftwareName(const CString& name) {
-    if (name.IsEmpty() || name == "." || name == "..") return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(name.GetAt(i));
-        if (ch < 0x20 || std::strchr("/\\:*?\"<>|", ch)) return false;
-    }
-    return true;
+    if (name.IsEmpty() || name == "." || name == ".." || name.Find('/') >= 0 || name.Find('\\') >= 0) return false;
+    // The descriptor NAME.jad and the folder NAME are both checked here,
+    // by Windows' own rules on a component: controls, : * ? " < > |,
+    // device names and trailing dots and spaces.
+    return !WindowsComponentProblem(name.bytes());
 }

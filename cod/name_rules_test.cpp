@@ -54,6 +54,14 @@ TEST(NameRules, DigitsAndDots) {
     EXPECT_EQ(IsDigitsAndDots(CString("1\x80", 2)), 0);
 }
 
+TEST(NameRules, CodFileStem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Demo.cod", "Demo"}, {"Demo-1.COD", "Demo-1"}, {"a.b.Cod", "a.b"}, {".cod", ""},
+        {"Demo.jad", "Demo.jad"}, {"Demo", "Demo"}, {"cod", "cod"}, {"Democod", "Democod"}, {"Demo.cod.txt", "Demo.cod.txt"},
+    };
+    for (const auto& [fileName, stem] : cases) EXPECT_EQ(CodFileStem(fileName), CString(stem)) << fileName;
+}
+
 TEST(NameRules, UsableSoftwareNames) {
     for (const char* usable : {"Demo", "My App", "软件", "a.b", "-1", "..a"})
         EXPECT_TRUE(IsUsableSoftwareName(usable)) << usable;

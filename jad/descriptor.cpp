@@ -2,15 +2,16 @@
 
 namespace {
 
-// Every descriptor carries the same platform attributes, creation time
-// included, whatever the date of the files.
-constexpr const char* kPlatformBlock =
+// Every descriptor carries the same platform attributes; only the
+// dependencies and the creation time may come from the modules. The
+// default time is fixed, whatever the date of the files.
+constexpr const char* kPlatformBlockFormat =
     "\nMicroEdition-Configuration: CLDC-1.1\n"
-    "RIM-COD-Module-Dependencies: net_rim_cldc\n"
+    "RIM-COD-Module-Dependencies: %s\n"
     "RIM-MIDlet-Flags-1: 0\n"
     "RIM-MIDlet-NameResourceId-1: 0\n"
     "MicroEdition-Profile: MIDP-2.0\n"
-    "RIM-COD-Creation-Time: 1218812329\n"
+    "RIM-COD-Creation-Time: %u\n"
     "Manifest-Version: 1.0\n";
 
 }  // namespace
@@ -23,10 +24,15 @@ CString DescriptorHead(const DescriptorForm& form) {
     midletPiece.Format("MIDlet-Description: %s\nMIDlet-Vendor: %s\nMIDlet-Version: %s\n",
                        static_cast<const char*>(form.description), static_cast<const char*>(form.vendor),
                        static_cast<const char*>(form.version));
-    return modulePiece + midletPiece + kPlatformBlock;
+    CString platformBlock;
+    platformBlock.Format(kPlatformBlockFormat,
+                         static_cast<const char*>(form.moduleDependencies.value_or(kDefaultModuleDependencies)),
+                         form.creationTime.value_or(kDefaultCreationTime));
+    return modulePiece + midletPiece + platformBlock;
 }
 
-CString DescriptorCodPair(const CString& fileName, const CString& siblingNumber, uint32_t size) {
+CString DescriptorCodPair(const CString& fileName, const CString& siblingNumber, uint32_t size,
+                          const std::optional<platform::Sha1Digest>& sha1) {
     CString pair;
     if (siblingNumber.IsEmpty()) {
         pair.Format("\nRIM-COD-URL: %s\nRIM-COD-Size: %u", static_cast<const char*>(fileName), size);
@@ -34,5 +40,23 @@ CString DescriptorCodPair(const CString& fileName, const CString& siblingNumber,
         pair.Format("\nRIM-COD-URL-%s: %s\nRIM-COD-Size-%s: %u", static_cast<const char*>(siblingNumber),
                     static_cast<const char*>(fileName), static_cast<const char*>(siblingNumber), size);
     }
+    if (sha1) {
+        CString hashLine;
+        CString number = siblingNumber.IsEmpty() ? CString() : "-" + siblingNumber;
+        hashLine.Format("\nRIM-COD-SHA1%s: %s", static_cast<const char*>(number),
+                        static_cast<const char*>(DescriptorSha1Text(*sha1)));
+        pair += hashLine;
+    }
     return pair;
+}
+
+CString DescriptorSha1Text(const platform::Sha1Digest& sha1) {
+    constexpr const char* kHexDigits = "0123456789abcdef";
+    CString text;
+    for (uint8_t byte : sha1) {
+        if (!text.IsEmpty()) text += ' ';
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 0xF];
+    }
+    return text;
 }

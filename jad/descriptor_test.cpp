@@ -51,4 +51,36 @@ TEST(Descriptor, ValuesAreNeverReadAsFormats) {
     EXPECT_EQ(DescriptorCodPair("%s-1.cod", "1", 5).bytes(), "\nRIM-COD-URL-1: %s-1.cod\nRIM-COD-Size-1: 5");
 }
 
+TEST(Descriptor, ModuleValuesReplaceTheFixedOnes) {
+    auto headWith = [](std::optional<CString> dependencies, std::optional<uint32_t> time) {
+        DescriptorForm form = kDemoForm;
+        form.moduleDependencies = std::move(dependencies);
+        form.creationTime = time;
+        return DescriptorHead(form).bytes();
+    };
+    auto expected = [](const std::string& dependencies, const std::string& time) {
+        std::string head = kDemoHead;
+        head.replace(head.find("net_rim_cldc"), 12, dependencies);
+        head.replace(head.find("1218812329"), 10, time);
+        return head;
+    };
+    EXPECT_EQ(headWith("net_rim_cldc,net_rim_bb_lib", 1300000000), expected("net_rim_cldc,net_rim_bb_lib", "1300000000"));
+    EXPECT_EQ(headWith(std::nullopt, 0), expected("net_rim_cldc", "0"));
+    EXPECT_EQ(headWith("%s,%n", std::nullopt), expected("%s,%n", "1218812329"));
+    EXPECT_EQ(headWith("", 4294967295u), expected("", "4294967295"));
+}
+
+TEST(Descriptor, HashFollowsItsSizeUnderTheSameNumber) {
+    const platform::Sha1Digest abc = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+                                      0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+    constexpr const char* kAbcText = "a9 99 3e 36 47 06 81 6a ba 3e 25 71 78 50 c2 6c 9c d0 d8 9d";
+    EXPECT_EQ(DescriptorSha1Text(abc).bytes(), kAbcText);
+    EXPECT_EQ(DescriptorSha1Text({}).bytes(), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(DescriptorCodPair("Demo.cod", "", 3, abc).bytes(),
+              std::string("\nRIM-COD-URL: Demo.cod\nRIM-COD-Size: 3\nRIM-COD-SHA1: ") + kAbcText);
+    EXPECT_EQ(DescriptorCodPair("Demo-01.cod", "01", 3, abc).bytes(),
+              std::string("\nRIM-COD-URL-01: Demo-01.cod\nRIM-COD-Size-01: 3\nRIM-COD-SHA1-01: ") + kAbcText);
+    EXPECT_EQ(DescriptorCodPair("Demo.cod", "", 3, std::nullopt).bytes(), "\nRIM-COD-URL: Demo.cod\nRIM-COD-Size: 3");
+}
+
 }  // namespace

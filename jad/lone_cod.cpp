@@ -1,69 +1,135 @@
-// The lone-COD stage of Generate: a folder whose one .cod is larger than
-// COD_ARCHIVE_THRESHOLD holds a zip of sibling .cod files. It is extracted
-// into a subfolder named after the software, and the descriptor is then
-// written there, for the extracted files.
+#include "jad/lone_cod.h"
+
+#include <set>
 #include <string>
 #include <string_view>
 
-#include "app/generator_dlg.h"
 #include "cod/folder_scan.h"
-#include "jad/generate.h"
-#include "platform/services.h"
-#include "unzip/zip_dll_wrapper.h"
+#include "jad/messages.h"
+#include "jad/size_probe.h"
 
 namespace {
 
-constexpr const char* kNotInitialized = "Must be initialized";
-constexpr const char* kFilesNotAdded = "Files not added";
-constexpr const char* kCannotFinalize = "Cannot finalize";
-
 constexpr std::string_view kZipSignature{"PK\x03\x04", 4};
 
-// A readable file that does not begin as a zip is a single large module.
-bool IsSingleModule(const CString& path) {
-    std::string start;
-    return platform::CurrentServices().ReadFileStart(path, kZipSignature.size(), start) &&
-           start != kZipSignature;
+// The relisting keeps only what this archive held at the subfolder's top:
+// .cod files left there by earlier runs are no part of this application.
+CString KeepWritten(const CString& relisting, const std::vector<std::string>& writtenMembers) {
+    std::set<std::string_view> written(writtenMembers.begin(), writtenMembers.end());
+    std::string kept;
+    const std::string& text = relisting.bytes();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        std::string_view name(text.data() + at, end - at);
+        if (written.contains(name)) {
+            kept += name;
+            kept += "\r\n";
+        }
+        at = end + 2;
+    }
+    return CString(std::move(kept));
+}
+
+LoneCodResult EndAfterLibrary(const char* message, GenerateSink& sink) {
+    sink.EndWaitCursor();
+    sink.ShowMessage(message, MessageKind::Failure);
+    return LoneCodResult::ExtractionFailed;
 }
 
 }  // namespace
 
-bool CGeneratorDlg::ExpandLoneCod(CZipDllWrapper& unzip) {
-    if (g_nCodCount != 1) return true;
+bool IsSiblingArchive(platform::Services& services, platform::FolderHandle folder, const CString& name,
+                      uint64_t size) {
+    if (size <= COD_ARCHIVE_THRESHOLD) return false;
+    // A readable file that does not begin as a zip is a single large module.
+    std::string start;
+    return !services.ReadFileStart(folder, name, kZipSignature.size(), start) || start == kZipSignature;
+}
 
-    int cr = m_strCodList.Find('\r');
-    CString firstEntry = cr < 0 ? m_strCodList : m_strCodList.Left(cr);
-    CString archivePath = platform::JoinPath(m_strFolder, firstEntry);
-    if (GetCodFileSize(archivePath) <= COD_ARCHIVE_THRESHOLD) return true;
-    if (IsSingleModule(archivePath)) return true;
+bool ReadArchiveMembers(platform::Services& services, const CString& folderPath, const CString& name,
+                        const std::function<void(const CString&)>& show, std::vector<ArchiveMember>& members) {
+    members.clear();
+    CZipDllWrapper unzip(services);
+    if (!unzip.LoadUnzipDll()) return false;
+    CString temporaryPath;
+    ExtractionResult extraction;
+    CodListing listing;
+    bool listed = false;
+    {
+        platform::OpenedFolder temporary(services, services.MakeTemporaryFolder(temporaryPath));
+        if (!temporary.IsOpen()) return false;
+        unzip.ExtractAll(platform::JoinPath(folderPath, name), temporary.get(), show, extraction);
+        listed = extraction.errorsReported == 0 && ListCodFiles(services, temporary.get(), listing);
+        if (listed) {
+            std::string written = KeepWritten(listing.text, extraction.writtenMembers).bytes();
+            for (size_t at = 0; at < written.size();) {
+                size_t end = written.find("\r\n", at);
+                ArchiveMember member{CString(written.substr(at, end - at)), {}};
+                listed = services.ReadFileChunks(temporary.get(), member.name, [&](std::string_view chunk) {
+                    member.bytes += chunk;
+                    return true;
+                }) && listed;
+                members.push_back(std::move(member));
+                at = end + 2;
+            }
+        }
+    }
+    services.RemoveTemporaryFolder(temporaryPath);
+    return listed;
+}
+
+LoneCodResult ExpandLoneCod(int32_t codCount, const CString& name, WorkingFolder& folder,
+                            platform::FolderHandle& subfolder, CZipDllWrapper& unzip, platform::Services& services,
+                            GenerateSink& sink, const CString* keptDescriptor) {
+    if (codCount != 1) return LoneCodResult::NotApplicable;
+
+    int cr = folder.codList.Find('\r');
+    CString firstEntry = cr < 0 ? folder.codList : folder.codList.Left(cr);
+    // A lone file whose size cannot be read is never handed to the library:
+    // a FIFO would keep it waiting for ever.
+    std::optional<uint32_t> size = GetCodFileSize(services, folder.handle, firstEntry, sink);
+    if (!size) return LoneCodResult::SizeProbeFailed;
+    if (!IsSiblingArchive(services, folder.handle, firstEntry, *size)) return LoneCodResult::NotApplicable;
+
+    if (keptDescriptor) {
+        // Its extracted modules stay as they are too.
+        subfolder = services.OpenSubfolder(folder.handle, name);
+        uint64_t keptSize = 0;
+        if (subfolder != platform::kNoFolder && services.FileSize(subfolder, *keptDescriptor, keptSize)) {
+            folder.path = platform::JoinPath(folder.path, name);
+            return LoneCodResult::DescriptorKept;
+        }
+        if (subfolder != platform::kNoFolder) services.CloseFolder(subfolder);
+        subfolder = platform::kNoFolder;
+    }
 
     if (!unzip.LoadUnzipDll()) {
-        EndWaitCursor();
-        AfxMessageBox(kNotInitialized, MB_OK, 0);
-        return false;
+        sink.EndWaitCursor();
+        sink.ShowMessage(messages::kNotInitialized.Get(), MessageKind::Failure);
+        return LoneCodResult::LibraryNotLoaded;
     }
 
-    platform::Services& services = platform::CurrentServices();
-    m_strFolder = platform::JoinPath(m_strFolder, m_strName);
-    services.MakeDirectory(m_strFolder);
-    // A link standing in the folder's place would lead the extraction and
-    // the descriptor elsewhere: it counts as a folder that could not be
-    // made, and the command ends as when the relisting finds nothing.
-    if (!services.IsRealDirectory(m_strFolder)) return false;
+    CString archivePath = platform::JoinPath(folder.path, firstEntry);
+    folder.path = platform::JoinPath(folder.path, name);
+    services.MakeSubfolder(folder.handle, name);
+    // Opened once, refusing a link in its place: the extraction and the
+    // descriptor go into this folder, whatever its path names later.
+    subfolder = services.OpenSubfolder(folder.handle, name);
+    if (subfolder == platform::kNoFolder) return LoneCodResult::SubfolderUnusable;
 
-    if (!unzip.ExtractAll(archivePath, m_strFolder)) {
-        EndWaitCursor();
-        AfxMessageBox(kFilesNotAdded, MB_OK, 0);
-        return false;
+    ExtractionResult extraction;
+    auto show = [&sink](const CString& text) { sink.ShowMessage(text, MessageKind::Failure); };
+    if (!unzip.ExtractAll(archivePath, subfolder, show, extraction)) {
+        return EndAfterLibrary(messages::kFilesNotAdded, sink);
     }
-    if (!unzip.UnloadUnzipDll()) {
-        EndWaitCursor();
-        AfxMessageBox(kCannotFinalize, MB_OK, 0);
-        return false;
-    }
+    if (!unzip.UnloadUnzipDll()) return EndAfterLibrary(messages::kCannotFinalize, sink);
+    // A refused or damaged member leaves the application incomplete.
+    if (extraction.errorsReported > 0) return LoneCodResult::ExtractionFailed;
 
     CodListing listing;
-    if (!ListCodFolder(m_strFolder, listing)) return false;
-    m_strCodList = listing.text;
-    return true;
+    if (!ListCodFiles(services, subfolder, listing)) return LoneCodResult::NothingExtracted;
+    folder.codList = KeepWritten(listing.text, extraction.writtenMembers);
+    if (folder.codList.IsEmpty()) return LoneCodResult::NothingExtracted;
+    return LoneCodResult::Expanded;
 }

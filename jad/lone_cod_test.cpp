@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include <cstring>
 
 #include "jad/generate.h"
+#include "jad/lone_cod.h"
 #include "unzip/unzip_records.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/fake_services.h"
@@ -22,7 +28,8 @@ using testing_support::messages::kNoCodFiles;
 using testing_support::messages::kReadFailed;
 
 // A stand-in library: it "extracts" by writing the files it is told to
-// into the current directory, and remembers what it was asked.
+// into the current directory, reports each one written, and remembers what
+// it was asked. A member whose data is "!" is refused with a report instead.
 struct FakeUnzip {
     static inline std::vector<testing_support::ZipMember> members;
     static inline std::vector<std::string> archives;
@@ -35,10 +42,19 @@ struct FakeUnzip {
         directories.push_back(std::filesystem::current_path().string());
         fileSpecs.push_back(request->apszFileSpecs[0]);
         for (const auto& member : members) {
+            UnzipStatus status{};
+            if (member.data == "!") {
+                status.nErrorCode = UNZ_ERR_NAME;
+                std::strcpy(status.szMessage, "refused");
+                request->pfnCallback(&status);
+                continue;
+            }
             if (member.name.ends_with("/"))
                 std::filesystem::create_directory(member.name);
             else
                 WriteFile(member.name, member.data);
+            std::strncpy(status.szMessage, member.name.c_str(), sizeof status.szMessage - 1);
+            request->pfnCallback(&status);
         }
         return 0;
     }
@@ -70,8 +86,7 @@ protected:
 
     TempDir folder;
     FakeServices services;
-    platform::ScopedServices scoped{services};
-    DialogHarness harness;
+    DialogHarness harness{services};
 };
 
 TEST_F(LoneCod, ExpandsALoneArchiveIntoTheSoftwaresFolder) {
@@ -142,23 +157,37 @@ TEST_F(LoneCod, ALibraryWithoutItsExtractionEntryIsNotInitialized) {
     EXPECT_EQ(services.libraryCloses, 0);  // a partly resolved library stays mapped
 }
 
-TEST_F(LoneCod, AnUnreadableLoneFileIsStillExpanded) {
-    WriteFile(folder / "A.cod", "");
-    FakeUnzip::members.clear();
-    harness.browserAnswers.push_back(folder.str());
-    harness.Run([&](HeadlessWindow& window, CGeneratorDlg&) {
-        window.Click(IDC_BROWSE);
-        std::filesystem::remove(folder / "A.cod");
-        window.Click(IDOK);
-    });
-    // The subfolder holds no .cod: the command ends with no further message.
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kReadFailed});
-    EXPECT_EQ(FakeUnzip::archives.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "A"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "A" / "A.jad"));
+// A lone file whose size cannot be read is never handed to the library:
+// a FIFO would keep it reading for ever.
+TEST_F(LoneCod, AnUnreadableLoneFileIsNeverExpanded) {
+#if defined(_WIN32)
+    const bool kinds[] = {false};
+#else
+    const bool kinds[] = {false, true};
+#endif
+    for ([[maybe_unused]] bool fifo : kinds) {
+        WriteFile(folder / "A.cod", "");
+        harness.browserAnswers.push_back(folder.str());
+        harness.Run([&](HeadlessWindow& window, CGeneratorDlg&) {
+            window.Click(IDC_BROWSE);
+            std::filesystem::remove(folder / "A.cod");
+#if !defined(_WIN32)
+            if (fifo) {
+                ASSERT_EQ(mkfifo((folder / "A.cod").c_str(), 0600), 0);
+            }
+#endif
+            window.Click(IDOK);
+        });
+    }
+    EXPECT_EQ(harness.messages, std::vector<std::string>(std::size(kinds), kReadFailed.Get()));
+    EXPECT_TRUE(FakeUnzip::archives.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "A"));
+    EXPECT_EQ(services.libraryOpens, 0);
 }
 
-TEST_F(LoneCod, ARelistingOfOnlyFoldersEmptiesTheStoredList) {
+// An archive that held no .cod file makes no descriptor, which the handheld
+// would refuse; the stored list is what the relisting found.
+TEST_F(LoneCod, AnArchiveOfOnlyFoldersWritesNoDescriptor) {
     WriteLoneArchive(COD_ARCHIVE_THRESHOLD + 1);
     FakeUnzip::members = {{"X.cod/", ""}};
     harness.browserAnswers.push_back(folder.str());
@@ -167,8 +196,31 @@ TEST_F(LoneCod, ARelistingOfOnlyFoldersEmptiesTheStoredList) {
         window.Click(IDOK);
         window.Click(IDOK);
     });
-    EXPECT_EQ(harness.messages, (std::vector<std::string>{Success(folder / "A"), kNoCodFiles}));
-    EXPECT_TRUE(ReadFile(folder / "A" / "A.jad").ends_with("Manifest-Version: 1.0\n"));
+    EXPECT_EQ(harness.messages, (std::vector<std::string>{kNoCodFiles.Get()}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "A" / "A.jad"));
+}
+
+// Any error the library reports leaves the application incomplete: its
+// messages, then the end, with no descriptor.
+TEST_F(LoneCod, AReportedErrorEndsTheCommand) {
+    WriteLoneArchive(COD_ARCHIVE_THRESHOLD + 1);
+    FakeUnzip::members = {{"A.cod", "aaa"}, {"../A-1.cod", "!"}};
+    harness.ChooseAndGenerate(folder.str());
+    EXPECT_EQ(harness.messages, (std::vector<std::string>{"Zip error 6:\nrefused"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "A" / "A.jad"));
+    EXPECT_EQ(services.libraryCloses, 1);
+}
+
+// .cod files that earlier runs left in the subfolder are no part of this
+// archive: they stay on disk, unlisted.
+TEST_F(LoneCod, TheDescriptorListsWhatThisArchiveHeld) {
+    WriteLoneArchive(COD_ARCHIVE_THRESHOLD + 1);
+    std::filesystem::create_directory(folder / "A");
+    WriteFile(folder / "A" / "A-2.cod", "stale");
+    harness.ChooseAndGenerate(folder.str());
+    EXPECT_EQ(harness.messages, std::vector<std::string>{Success(folder / "A")});
+    EXPECT_EQ(ReadFile(folder / "A" / "A.jad").find("A-2.cod"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "A" / "A-2.cod"), "stale");
 }
 
 TEST_F(LoneCod, ALinkInTheSubfoldersPlaceLeadsNowhere) {
@@ -180,5 +232,24 @@ TEST_F(LoneCod, ALinkInTheSubfoldersPlaceLeadsNowhere) {
     EXPECT_TRUE(FakeUnzip::archives.empty());
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
+
+#if !defined(_WIN32)
+// The subfolder is opened once: swapped for a link to another folder after
+// that, it still receives the members and the descriptor, and the other
+// folder nothing.
+TEST_F(LoneCod, ASwapOfTheSubfolderLeadsNothingElsewhere) {
+    WriteLoneArchive(COD_ARCHIVE_THRESHOLD + 1);
+    TempDir elsewhere;
+    services.beforeChangeDirectory = [&] {
+        std::filesystem::rename(folder / "A", folder / "moved");
+        std::filesystem::create_directory_symlink(elsewhere.path(), folder / "A");
+    };
+    harness.ChooseAndGenerate(folder.str());
+    EXPECT_EQ(harness.messages, std::vector<std::string>{Success(folder / "A")});
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_EQ(ReadFile(folder / "moved" / "A-1.cod"), "bbbb");
+    EXPECT_TRUE(std::filesystem::exists(folder / "moved" / "A.jad"));
+}
+#endif
 
 }  // namespace

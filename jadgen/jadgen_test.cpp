@@ -1,98 +1,33 @@
 // jadgen as a user runs it: a separate process, its two streams and its
-// exit status. JADGEN_COMMAND, when set, names the program to run instead
-// (for instance "wine /path/jadgen.exe"); JADGEN_WINE_PATHS=1 then passes
-// folders as the Windows program sees them.
+// exit status.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <sstream>
-
+#include "jadgen/jadgen_process.h"
+#include "platform/sha1.h"
+#include "tests/support/cod_writer.h"
+#include "tests/support/messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
-
-extern char** environ;
 
 namespace {
 
 using testing_support::ReadFile;
+using testing_support::Shown;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+using testing_support::WinePaths;
 using testing_support::WriteFileOfSize;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using testing_support::kEnglish;
 
-bool WinePaths() {
-    const char* wine = std::getenv("JADGEN_WINE_PATHS");
-    return wine && std::string(wine) == "1";
-}
+// A run whose own lines speak English.
+const RunSettings kInEnglish{kEnglish};
 
-// A folder as the program under test names it.
-std::string Shown(const std::filesystem::path& path) {
-    if (!WinePaths()) return path.string();
-    std::string windows = "Z:" + path.string();
-    for (char& ch : windows)
-        if (ch == '/') ch = '\\';
-    return windows;
-}
+using namespace testing_support::messages;
 
-std::vector<std::string> Command() {
-    std::vector<std::string> words;
-    if (const char* command = std::getenv("JADGEN_COMMAND")) {
-        std::istringstream in(command);
-        for (std::string word; in >> word;) words.push_back(word);
-    } else {
-        words.push_back(JADGEN_PATH);
-    }
-    return words;
-}
+std::string Success(const std::filesystem::path& folder) { return testing_support::messages::Success(Shown(folder)) + "\n"; }
 
-Outcome RunJadgen(const std::vector<std::string>& args, const std::filesystem::path& workingDirectory = ".") {
-    TempDir streams;
-    std::string outPath = (streams / "out").string();
-    std::string errPath = (streams / "err").string();
-    std::vector<std::string> words = Command();
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string directory = std::filesystem::absolute(workingDirectory).string();
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "", "spawn failed"};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string err = ReadFile(errPath);
-    // Wine may add notes of its own on standard error; they start with a hex thread id.
-    if (WinePaths()) {
-        std::istringstream lines(err);
-        std::string kept;
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(":fixme:") == std::string::npos && line.find(":err:") == std::string::npos)
-                kept += line + "\n";
-        err = kept;
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), err};
-}
-
-std::string Success(const std::filesystem::path& folder) {
-    return "在文件夹【" + Shown(folder) + "】下生成jad文件成功\n";
-}
+std::string Line(const char* message) { return std::string(message) + "\n"; }
 
 TEST(Jadgen, WorkedExample) {
     TempDir folder;
@@ -116,9 +51,11 @@ TEST(Jadgen, OptionsAreTypedTextAndFailuresGoToStandardError) {
         std::string err;
         const char* jad;  // the descriptor written, if any
     } cases[] = {
-        {{"--name", ""}, "请填写软件信息完整后再生成jad文件！\n", nullptr},
-        {{"--app-version", "v2"}, "版本号格式不正确，请确认版本号格式形如：xx.xx，其中x只能为数字！\n", nullptr},
-        {{"--name", "a*b"}, "创建jad文件失败！\n", nullptr},
+        {{"--name", ""}, Line(kFormIncomplete), nullptr},
+        {{"--app-version", "v2"}, Line(kBadVersion), nullptr},
+        {{"--name", "a*b"}, Line(kCreateFailed), nullptr},
+        {{"--name", "NUL"}, Line(kCreateFailed), nullptr},
+        {{"--description", "x\nMIDlet-Jar-URL: http://example.org/x.jar"}, Line(kControlCharacters), nullptr},
         {{}, "", "软件.jad"},
         {{"--name", "Other", "--app-version", "2.0.1"}, "", "Other.jad"},
     };
@@ -137,18 +74,26 @@ TEST(Jadgen, OptionsAreTypedTextAndFailuresGoToStandardError) {
 }
 
 TEST(Jadgen, UsageErrorsHelpAndVersion) {
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--name"}, {"--colour", "x"}, {"a", "b"}}) {
-        Outcome outcome = RunJadgen(args);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, {"--name"}, {"--colour", "x"}, {"a", "b"}, {"generate"}}) {
+        Outcome outcome = RunJadgen(args, ".", kInEnglish);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_NE(outcome.err.find("Usage: jadgen"), std::string::npos);
         EXPECT_EQ(outcome.out, "");
     }
-    Outcome help = RunJadgen({"-h"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: jadgen"));
+    for (std::vector<std::string> args : {std::vector<std::string>{"-h"}, {"generate", "--help"}}) {
+        Outcome help = RunJadgen(args, ".", kInEnglish);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("Usage: jadgen"));
+    }
+    // A value that looks like an option is still the value.
+    TempDir folder;
+    WriteFile(folder / "A.cod", "x");
+    EXPECT_EQ(RunJadgen({"generate", "--name", "-h", Shown(folder.path())}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "-h.jad"));
     Outcome version = RunJadgen({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "jadgen (Moltravik) 1.0.0.1\n");
+    EXPECT_EQ(version.out, "jadgen (Moltravik) " MOLTRAVIK_VERSION "\n");
 }
 
 TEST(Jadgen, RelativeFolderIsMadeAbsolute) {
@@ -177,28 +122,268 @@ TEST(Jadgen, FolderWithoutCodFiles) {
     TempDir folder;
     Outcome outcome = RunJadgen({Shown(folder.path())});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "这个文件夹下没有cod文件，请选择正确目录！\n");
+    EXPECT_EQ(outcome.err, Line(kNoCodFiles));
     outcome = RunJadgen({Shown(folder / "missing")});
     EXPECT_EQ(outcome.status, 1);
 }
 
+std::string Module(size_t size) {
+    std::string module(size, 'm');
+    for (size_t i = 0; i < module.size(); ++i) module[i] = static_cast<char>((i * 7919) >> 5);
+    return module;
+}
+
 TEST(Jadgen, LoneArchiveIsExpandedByTheLibrary) {
     TempDir folder;
-    std::string module(70000, 'm');
-    for (size_t i = 0; i < module.size(); ++i) module[i] = static_cast<char>((i * 7919) >> 5);
-    std::string archive = testing_support::MakeZip(
-        {{"Big.cod", module}, {"Big-1.cod", module + module}, {"../evil.cod", "x"}, {"notes.txt", "n"}}, false);
+    std::string module = Module(70000);
+    std::string archive = testing_support::MakeZip({{"Big.cod", module}, {"Big-1.cod", module + module}}, false);
     ASSERT_GT(archive.size(), 120000u);
     WriteFile(folder / "Big.cod", archive);
     Outcome outcome = RunJadgen({Shown(folder.path())});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, Success(folder / "Big"));
-    EXPECT_TRUE(outcome.err.starts_with("Zip error 6:\n")) << outcome.err;
-    EXPECT_FALSE(std::filesystem::exists(folder / "evil.cod"));
+    EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(ReadFile(folder / "Big" / "Big-1.cod"), module + module);
     std::string jad = ReadFile(folder / "Big" / "Big.jad");
     EXPECT_TRUE(jad.ends_with("\nRIM-COD-URL-1: Big-1.cod\nRIM-COD-Size-1: 140000\nRIM-COD-URL: Big.cod\nRIM-COD-Size: 70000"))
         << jad;
 }
+
+// A member refused by the library leaves the application incomplete: its
+// report, with the later lines of the message indented, and no descriptor.
+TEST(Jadgen, ARefusedMemberWritesNoDescriptor) {
+    TempDir folder;
+    std::string module = Module(130000);
+    WriteFile(folder / "Big.cod", testing_support::MakeZip({{"Big.cod", module}, {"../evil.cod", "x"}}, false));
+    Outcome outcome = RunJadgen({Shown(folder.path())});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("Zip error 6:\n  Cannot extract \"../evil.cod\"")) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "evil.cod"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Big" / "Big.jad"));
+}
+
+// Where the dialog ends without a word, jadgen says why.
+TEST(Jadgen, SilentEndsAreExplained) {
+    std::string archive = testing_support::MakeZip({{"Big.cod", Module(130000)}}, false);
+    {
+        TempDir folder, elsewhere;
+        WriteFile(folder / "Big.cod", archive);
+        std::filesystem::create_directory_symlink(elsewhere.path(), folder / "Big");
+        Outcome outcome = RunJadgen({Shown(folder.path())}, ".", kInEnglish);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(outcome.err.starts_with("jadgen: " + Shown(folder / "Big") + " is not a folder of its own"))
+            << outcome.err;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    }
+    {
+        TempDir folder;
+        WriteFile(folder / "Big.cod", testing_support::MakeZip({{"notes.txt", Module(130000)}}, false));
+        Outcome outcome = RunJadgen({Shown(folder.path())}, ".", kInEnglish);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(outcome.err.starts_with("jadgen: the archive held no .cod file")) << outcome.err;
+    }
+}
+
+// A jadgen with no UNZDLL.DLL beside it says where it looked.
+TEST(Jadgen, AMissingLibraryIsLookedForInNamedPlaces) {
+    if (std::getenv("JADGEN_COMMAND")) GTEST_SKIP() << "runs its own copy of the Linux program";
+    TempDir alone, folder;
+    std::filesystem::copy_file(JADGEN_PATH, alone / "jadgen");
+    WriteFile(folder / "Big.cod", testing_support::MakeZip({{"Big.cod", Module(130000)}}, false));
+    Outcome outcome = RunJadgen({(alone / "jadgen").string(), folder.str()}, ".", RunSettings{kEnglish, false});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, Line(kNotInitialized) + "jadgen: UNZDLL.DLL could not be loaded; looked for " +
+                               (alone / "UNZDLL.DLL").string() + ", then UNZDLL.DLL in the system's library path\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Big"));
+}
+
+// An application of two modules, as the tests below find it.
+struct GameFolder {
+    GameFolder() {
+        using testing_support::CodLayout;
+        WriteFile(folder / "Game.cod",
+                  testing_support::MakeCod(CodLayout{{"Game", "2.1"},
+                                                     {{"net_rim_cldc", "4.5"}, {"Game-1", "2.1"}, {"net_rim_os", "4.5"}},
+                                                     1300000000}));
+        WriteFile(folder / "Game-1.cod",
+                  testing_support::MakeCod(CodLayout{{"Game-1", "2.1"}, {{"net_rim_cldc", "4.5"}, {"lib_x", "1"}}, 7}));
+    }
+    TempDir folder;
+};
+
+std::string Sha1Line(const std::string& bytes) {
+    std::string line;
+    const platform::Sha1Digest digest = *platform::Sha1Of(bytes);
+    for (uint8_t byte : digest) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x ", byte);
+        line += hex;
+    }
+    line.pop_back();
+    return line;
+}
+
+TEST(Jadgen, FromCodTakesWhatTheModulesSay) {
+    GameFolder game;
+    Outcome outcome = RunJadgen({"--from-cod", "--app-version", "3.0", Shown(game.folder.path())});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    std::string jad = ReadFile(game.folder / "Game.jad");
+    // The typed version wins over the module's own.
+    EXPECT_NE(jad.find("MIDlet-Version: 3.0\n"), std::string::npos) << jad;
+    // Imports in list order (Game-1.cod first), without the application's own.
+    EXPECT_NE(jad.find("RIM-COD-Module-Dependencies: net_rim_cldc,lib_x,net_rim_os\n"), std::string::npos) << jad;
+    EXPECT_NE(jad.find("RIM-COD-Creation-Time: 1300000000\n"), std::string::npos) << jad;
+
+    // Without the option, the dialog's values stand.
+    ASSERT_EQ(RunJadgen({Shown(game.folder.path())}).status, 0);
+    jad = ReadFile(game.folder / "Game.jad");
+    EXPECT_NE(jad.find("RIM-COD-Module-Dependencies: net_rim_cldc\n"), std::string::npos) << jad;
+    EXPECT_NE(jad.find("MIDlet-Version: 1.0\n"), std::string::npos) << jad;
+}
+
+TEST(Jadgen, FromCodSaysWhatItCannotTake) {
+    TempDir folder;
+    WriteFile(folder / "Odd.cod", testing_support::MakeCod({{"Odd", "1.0beta"}, {}, 5}));
+    Outcome outcome = RunJadgen({"--from-cod", Shown(folder.path())}, ".", kInEnglish);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "jadgen: the module's own version \"1.0beta\" does not pass the version check: the "
+                           "version stays \"1.0\"\n");
+    WriteFile(folder / "Odd.cod", "not a module");
+    outcome = RunJadgen({"--from-cod", Shown(folder.path())}, ".", kInEnglish);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.err.starts_with("jadgen: no listed file is a readable module")) << outcome.err;
+}
+
+TEST(Jadgen, Sha1FollowsEachSize) {
+    GameFolder game;
+    Outcome outcome = RunJadgen({"--sha1", Shown(game.folder.path())});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::string jad = ReadFile(game.folder / "Game.jad");
+    std::string game1 = ReadFile(game.folder / "Game-1.cod");
+    std::string game0 = ReadFile(game.folder / "Game.cod");
+    EXPECT_TRUE(jad.ends_with("\nRIM-COD-URL-1: Game-1.cod\nRIM-COD-Size-1: " + std::to_string(game1.size()) +
+                              "\nRIM-COD-SHA1-1: " + Sha1Line(game1) + "\nRIM-COD-URL: Game.cod\nRIM-COD-Size: " +
+                              std::to_string(game0.size()) + "\nRIM-COD-SHA1: " + Sha1Line(game0)))
+        << jad;
+}
+
+TEST(Jadgen, CheckFindsWhatTheDeviceWouldRefuse) {
+    GameFolder game;
+    Outcome clean = RunJadgen({"check", Shown(game.folder.path())});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out, "");
+
+    ASSERT_EQ(RunJadgen({"--sha1", Shown(game.folder.path())}).status, 0);
+    EXPECT_EQ(RunJadgen({"check", Shown(game.folder.path())}).status, 0);
+    WriteFile(game.folder / "Game-1.cod", ReadFile(game.folder / "Game-1.cod") + "x");
+    WriteFile(game.folder / "Game.v2.cod", testing_support::MakeCod({{"Game.v2", "1"}, {}, 1}));
+    Outcome stale = RunJadgen({"check", Shown(game.folder.path())});
+    EXPECT_EQ(stale.status, 1);
+    EXPECT_NE(stale.out.find("Game.v2.cod: "), std::string::npos) << stale.out;
+    EXPECT_NE(stale.out.find("Game.jad: "), std::string::npos) << stale.out;
+    // It writes nothing into the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.folder.path()), {}), 4);
+
+    EXPECT_EQ(RunJadgen({"check"}).status, 2);
+    // A lone sibling archive is checked for what it holds, and left as it is.
+    TempDir packed;
+    std::string module = testing_support::MakeCod({{"Pack", "1"}, {}, 1});
+    module.resize(130000, '\0');
+    WriteFile(packed / "Pack.cod",
+              testing_support::MakeZip({{"Pack.cod", module}, {"Pack-2.cod", testing_support::MakeCod({{"Pack-2", "1"}, {}, 1})}},
+                                       false));
+    Outcome lone = RunJadgen({"check", Shown(packed.path())});
+    EXPECT_EQ(lone.status, 1);
+    EXPECT_TRUE(lone.out.starts_with("Pack.cod/Pack-2.cod: ")) << lone.out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(packed.path()), {}), 1);
+    EXPECT_EQ(RunJadgen({"check", Shown(game.folder / "missing")}).status, 1);
+}
+namespace languages {
+
+using platform::Language;
+
+// The language settings and options of a run, and the language it speaks:
+// on POSIX, and as jadgen.exe under Wine, which follows the Windows user
+// interface language. Wine makes that from LC_ALL, LC_MESSAGES or LANG
+// alone, English for a C locale, and never reads LANGUAGE.
+struct LanguageCase {
+    std::vector<std::string> environment;
+    std::vector<std::string> options;
+    Language expected;
+    Language underWine;
+};
+
+const LanguageCase kLanguageCases[] = {
+    {{"LANG=en_US.UTF-8"}, {}, Language::English, Language::English},
+    {{"LANG=zh_CN.UTF-8"}, {}, Language::Chinese, Language::Chinese},
+    {{"LANG=C.UTF-8"}, {}, Language::Chinese, Language::English},
+    {{}, {}, Language::Chinese, Language::English},
+    {{"LANGUAGE=en", "LANG=zh_CN.UTF-8"}, {}, Language::English, Language::Chinese},
+    {{"LANG=en_US.UTF-8"}, {"--lang", "zh"}, Language::Chinese, Language::Chinese},
+    {{"LANG=zh_CN.UTF-8"}, {"--lang=en"}, Language::English, Language::English},
+    {{"LANG=C.UTF-8"}, {"--lang", "zh", "--lang", "en"}, Language::English, Language::English},
+};
+
+std::string Described(const LanguageCase& example) {
+    std::string shown;
+    for (const std::string& word : example.environment) shown += word + " ";
+    for (const std::string& word : example.options) shown += word + " ";
+    return shown;
+}
+
+TEST(JadgenLanguage, MessagesHelpAndErrorsSpeakTheChosenLanguage) {
+    for (LanguageCase example : kLanguageCases) {
+        SCOPED_TRACE(Described(example));
+        if (WinePaths()) example.expected = example.underWine;
+        auto run = [&](std::vector<std::string> words) {
+            words.insert(words.begin(), example.options.begin(), example.options.end());
+            return RunJadgen(words, ".", RunSettings{example.environment});
+        };
+        TempDir empty;
+        Outcome failure = run({Shown(empty.path())});
+        EXPECT_EQ(failure.err, std::string(kNoCodFiles.In(example.expected)) + "\n");
+
+        Outcome help = run({"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with(example.expected == Language::English ? "Usage: jadgen" : "用法：jadgen"))
+            << help.out;
+
+        Outcome usage = run({"--colour"});
+        EXPECT_EQ(usage.status, 2);
+        EXPECT_TRUE(usage.err.starts_with(example.expected == Language::English ? "jadgen: unknown option --colour\n"
+                                                                                : "jadgen: 未知选项 --colour\n"))
+            << usage.err;
+
+        TempDir folder;
+        WriteFile(folder / "Demo.cod", "x");
+        Outcome success = run({Shown(folder.path())});
+        std::string format = kSucceededFormat.In(example.expected);
+        EXPECT_EQ(success.out, format.replace(format.find("%s"), 2, Shown(folder.path())) + "\n");
+    }
+}
+
+TEST(JadgenLanguage, ALanguageNeitherChineseNorEnglishIsAUsageError) {
+    Outcome outcome = RunJadgen({"--lang", "fr", "."});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.err.starts_with("jadgen: --lang 只接受 zh 或 en，而不是 fr\n")) << outcome.err;
+}
+
+TEST(JadgenLanguage, TheDescriptorIsTheSameInEitherLanguage) {
+    std::string descriptors[2];
+    for (int i = 0; i < 2; ++i) {
+        TempDir folder;
+        WriteFileOfSize(folder / "Demo.cod", 1234);
+        WriteFileOfSize(folder / "Demo-1.cod", 56);
+        EXPECT_EQ(RunJadgen({"--lang", i == 0 ? "zh" : "en", Shown(folder.path())}).status, 0);
+        descriptors[i] = ReadFile(folder / "Demo.jad");
+    }
+    EXPECT_FALSE(descriptors[0].empty());
+    EXPECT_EQ(descriptors[0], descriptors[1]);
+}
+
+}  // namespace languages
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The two places the library touches the file system: the archive, read
-// through a memory map, and the target folder, the current directory, into
-// which members are written. One implementation per platform.
+// The two places the library touches the file system: the archive, read a
+// piece at a time, and the target folder, the current directory, into which
+// members are written. One implementation per platform.
 #pragma once
 
 #include <memory>
@@ -13,23 +13,11 @@
 
 namespace unzdll {
 
-// The archive mapped read-only for the life of the request.
-class MappedArchive {
-public:
-    // path is UTF-8. Faults are UNZ_ERR_REQUEST.
-    static std::variant<std::unique_ptr<MappedArchive>, Fault> Open(const char* path);
-
-    MappedArchive(const MappedArchive&) = delete;
-    MappedArchive& operator=(const MappedArchive&) = delete;
-    ~MappedArchive();
-
-    ByteView Bytes() const { return bytes_; }
-
-private:
-    explicit MappedArchive(ByteView bytes) : bytes_(bytes) {}
-
-    ByteView bytes_;
-};
+// The archive, a regular file, opened for reading for the life of the
+// request. Other readers may open it meanwhile; writers may not, where the
+// system lets the library shut them out (Windows). path is UTF-8. Faults are
+// UNZ_ERR_REQUEST.
+std::variant<std::unique_ptr<ArchiveReader>, Fault> OpenArchiveFile(const char* path);
 
 // A member's file while it is written, under a temporary name in its folder.
 class OutputFile {
@@ -38,8 +26,12 @@ public:
 
     virtual std::optional<Fault> Write(ByteView chunk) = 0;
 
-    // Renames the finished file over its final name. An existing file there
-    // is replaced; an existing link is replaced, not followed.
+    // Closes the file once everything is written; Commit does so too.
+    virtual std::optional<Fault> Finish() = 0;
+
+    // Makes the folders on the way that are still missing, then renames the
+    // finished file over its final name. An existing file there is replaced;
+    // an existing link is replaced, not followed.
     virtual std::optional<Fault> Commit() = 0;
 };
 
@@ -54,11 +46,19 @@ public:
 
     virtual ~TargetFolder() = default;
 
+    // The bytes that this process may still write on the folder's file system.
+    virtual std::variant<std::uint64_t, Fault> FreeBytes() = 0;
+
     // Makes every component of path a folder.
     virtual std::optional<Fault> MakeFolders(MemberPath path) = 0;
 
     // Starts the file whose last component path names, folders before it made.
     virtual std::variant<std::unique_ptr<OutputFile>, Fault> StartFile(MemberPath path) = 0;
+
+    // Starts the file as StartFile does, but makes no folder, so that it can
+    // run ahead of the members before it, on any thread: the file waits in
+    // the deepest folder on its way that exists, and Commit makes the rest.
+    virtual std::variant<std::unique_ptr<OutputFile>, Fault> StartFileAhead(MemberPath path) = 0;
 };
 
 }  // namespace unzdll

@@ -9,8 +9,10 @@ namespace {
 // Large enough that writes cost little per byte, small enough to stay in cache.
 constexpr std::size_t kChunkSize = 256 * 1024;
 
-// zlib counts input in 32-bit units.
-constexpr std::size_t kMaxInflateInput = 1u << 30;
+// The next piece of stored bytes, at most one chunk.
+std::optional<ByteView> NextPiece(RangeReader& stored) {
+    return stored.Take(static_cast<std::size_t>(std::min<std::uint64_t>(stored.Remaining(), kChunkSize)));
+}
 
 std::uint32_t UpdateCrc(std::uint32_t crc, ByteView chunk) {
     return static_cast<std::uint32_t>(crc32_z(crc, chunk.data(), chunk.size()));
@@ -33,6 +35,9 @@ std::optional<Fault> CheckSupported(const Member& member) {
         return Fault{UNZ_ERR_METHOD,
                      "its compression method " + std::to_string(member.method) + " is not supported (only stored and deflated are)"};
     }
+    if (member.method == kMethodStored && member.compressedSize != member.uncompressedSize) {
+        return Fault{UNZ_ERR_DAMAGED, "it is stored, yet its compressed and uncompressed sizes differ"};
+    }
     return std::nullopt;
 }
 
@@ -42,36 +47,35 @@ MemberDecoder::MemberDecoder() : buffer_(kChunkSize) {
 
 MemberDecoder::~MemberDecoder() { inflateEnd(&stream_); }
 
-std::optional<Fault> MemberDecoder::Decode(ByteView stored, const Member& member, const ChunkSink& sink) {
+std::optional<Fault> MemberDecoder::Decode(RangeReader& stored, const Member& member, const ChunkSink& sink) {
     if (std::optional<Fault> unsupported = CheckSupported(member)) return unsupported;
     return member.method == kMethodStored ? Copy(stored, member, sink) : Inflate(stored, member, sink);
 }
 
-std::optional<Fault> MemberDecoder::Copy(ByteView stored, const Member& member, const ChunkSink& sink) {
-    if (member.compressedSize != member.uncompressedSize) {
-        return Fault{UNZ_ERR_DAMAGED, "it is stored, yet its compressed and uncompressed sizes differ"};
-    }
+std::optional<Fault> MemberDecoder::Copy(RangeReader& stored, const Member& member, const ChunkSink& sink) {
+    std::uint64_t produced = 0;
     std::uint32_t crc = 0;
-    for (std::size_t at = 0; at < stored.size(); at += kChunkSize) {
-        const ByteView chunk = stored.subspan(at, std::min(kChunkSize, stored.size() - at));
-        crc = UpdateCrc(crc, chunk);
-        if (std::optional<Fault> fault = sink(chunk)) return fault;
+    while (stored.Remaining() > 0) {
+        const std::optional<ByteView> chunk = NextPiece(stored);
+        if (!chunk) return stored.Failure();
+        crc = UpdateCrc(crc, *chunk);
+        produced += chunk->size();
+        if (std::optional<Fault> fault = sink(*chunk)) return fault;
     }
-    return CheckResult(member, stored.size(), crc);
+    return CheckResult(member, produced, crc);
 }
 
-std::optional<Fault> MemberDecoder::Inflate(ByteView stored, const Member& member, const ChunkSink& sink) {
+std::optional<Fault> MemberDecoder::Inflate(RangeReader& stored, const Member& member, const ChunkSink& sink) {
     if (inflateReset(&stream_) != Z_OK) throw std::bad_alloc();
     stream_.avail_in = 0;  // a member that failed may have left input behind
-    ByteView input = stored;
     std::uint64_t produced = 0;
     std::uint32_t crc = 0;
     for (;;) {
-        if (stream_.avail_in == 0 && !input.empty()) {
-            const std::size_t feed = std::min(input.size(), kMaxInflateInput);
-            stream_.next_in = const_cast<Bytef*>(input.data());
-            stream_.avail_in = static_cast<uInt>(feed);
-            input = input.subspan(feed);
+        if (stream_.avail_in == 0 && stored.Remaining() > 0) {
+            const std::optional<ByteView> piece = NextPiece(stored);
+            if (!piece) return stored.Failure();
+            stream_.next_in = const_cast<Bytef*>(piece->data());
+            stream_.avail_in = static_cast<uInt>(piece->size());
         }
         // Room for one byte past the declared size, to tell a stream that
         // gives more without handing that byte on.
@@ -92,7 +96,7 @@ std::optional<Fault> MemberDecoder::Inflate(ByteView stored, const Member& membe
         }
         if (status == Z_STREAM_END) break;
         if (status == Z_MEM_ERROR) throw std::bad_alloc();
-        if (status == Z_BUF_ERROR && stream_.avail_in == 0 && input.empty()) {
+        if (status == Z_BUF_ERROR && stream_.avail_in == 0 && stored.Remaining() == 0) {
             return Fault{UNZ_ERR_CHECK, "its compressed data ends before the deflate stream does"};
         }
         if (status != Z_OK && status != Z_BUF_ERROR) {

@@ -17,7 +17,7 @@ namespace unzdll {
 using ChunkSink = std::function<std::optional<Fault>(ByteView chunk)>;
 
 // Refuses what no decoding can give: encrypted members, methods other than
-// stored and deflated.
+// stored and deflated, stored members whose two sizes differ.
 std::optional<Fault> CheckSupported(const Member& member);
 
 // Keeps one inflate state and output buffer for all the members of a request.
@@ -29,15 +29,16 @@ public:
     MemberDecoder& operator=(const MemberDecoder&) = delete;
 
     // Passes the content of the member whose stored bytes these are to sink.
-    // Whatever sink received is to be discarded when a fault comes back.
-    std::optional<Fault> Decode(ByteView stored, const Member& member, const ChunkSink& sink);
+    // Whatever sink received is to be discarded when a fault comes back;
+    // when reading failed, stored.Failure() holds the same fault.
+    std::optional<Fault> Decode(RangeReader& stored, const Member& member, const ChunkSink& sink);
 
 private:
-    std::optional<Fault> Copy(ByteView stored, const Member& member, const ChunkSink& sink);
-    std::optional<Fault> Inflate(ByteView stored, const Member& member, const ChunkSink& sink);
+    std::optional<Fault> Copy(RangeReader& stored, const Member& member, const ChunkSink& sink);
+    std::optional<Fault> Inflate(RangeReader& stored, const Member& member, const ChunkSink& sink);
 
     z_stream stream_{};
-    std::vector<std::uint8_t> buffer_;
+    ReadBuffer buffer_;
 };
 
 }  // namespace unzdll

@@ -39,7 +39,10 @@ struct Decoded {
 
 Decoded Decode(MemberDecoder& decoder, const std::string& stored, const Member& member) {
     Decoded decoded;
-    const std::optional<Fault> fault = decoder.Decode(View(stored), member, [&](ByteView chunk) {
+    const unzdll::MemoryArchive archive(View(stored));
+    unzdll::ReadBuffer buffer(64 * 1024);
+    unzdll::RangeReader input(archive, 0, archive.Size(), buffer);
+    const std::optional<Fault> fault = decoder.Decode(input, member, [&](ByteView chunk) {
         decoded.content.append(chunk.begin(), chunk.end());
         return std::optional<Fault>();
     });

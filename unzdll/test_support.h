@@ -1,5 +1,5 @@
-// Test helpers: a zip writer that can write any archive, hostile ones
-// included, and a scratch folder to extract into.
+// Test helpers: the tests' zip writer in these tests' words, and a scratch
+// folder to extract into.
 #pragma once
 
 #include <cstdint>
@@ -11,69 +11,32 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
 #include "unzdll/zip_reader.h"
 
 namespace unzdll_test {
 
 unzdll::ByteView View(const std::string& bytes);
 
-std::string RawDeflate(std::string_view content);
+// The tests' one zip writer, in the words of these tests.
+using testing_support::Crc32;
+using testing_support::kLocalCrc;
+using testing_support::kLocalFlags;
+using testing_support::kLocalMethod;
+using testing_support::kLocalName;
+using testing_support::PutU16;
+using testing_support::PutU32;
+using testing_support::RawDeflate;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+using testing_support::Zip;
+using testing_support::ZipBuilder;
+using TestMember = testing_support::ZipMember;
 
-std::uint32_t Crc32(std::string_view content);
-
-// Overwrites a little-endian field of an archive in place.
-void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value);
-void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value);
-
-// Offsets of local header fields.
-constexpr std::size_t kLocalFlags = 6;
-constexpr std::size_t kLocalMethod = 8;
-constexpr std::size_t kLocalCrc = 14;
-constexpr std::size_t kLocalName = 30;
-
-struct TestMember {
-    std::string name;
-    std::string content;
-    std::uint16_t method = unzdll::kMethodDeflated;
-    // With kFlagDataDescriptor, as Java writes: zeros in the local header,
-    // CRC and sizes in a descriptor after the data.
-    std::uint16_t flags = 0;
-    bool descriptorSignature = true;
-    // Sizes and offset in ZIP64 extra fields, markers in the headers.
-    bool zip64 = false;
-    std::string localExtra;
-    std::string centralExtra;
-    std::uint16_t versionMadeBy = 20;  // MS-DOS host
-    std::uint32_t externalAttributes = 0;
-    std::optional<std::string> storedData;  // stored bytes other than the encoding of content
-    std::optional<std::uint32_t> declaredCrc;
-    std::optional<std::uint64_t> declaredSize;  // uncompressed size in both headers
-};
-
-class ZipBuilder {
-public:
-    // Appends the member's local header, data and descriptor, and its
-    // central entry; returns the local header's offset.
-    std::uint64_t Add(const TestMember& member);
-
-    // A central entry for a local header already written, or one inside
-    // another member's data.
-    void AddCentralEntry(const TestMember& member, std::uint64_t localOffset);
-
-    const std::string& LocalBytes() const { return bytes_; }
-
-    std::string Finish(std::string_view comment = {}, bool zip64EndRecords = false) const;
-
-private:
-    std::string bytes_;
-    std::vector<std::pair<TestMember, std::uint64_t>> central_;
-};
-
-// An archive of these members, as Finish writes it.
-std::string Zip(const std::vector<TestMember>& members, std::string_view comment = {});
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, std::string_view content);
+// Content that deflates to about half: words drawn from a small set, in
+// an order seed picks.
+std::string Prose(std::uint32_t seed, std::size_t size);
 
 // Every file and folder below folder, relative, '/' separated, folders
 // ending in '/'.
@@ -92,6 +55,7 @@ public:
 
 private:
     std::filesystem::path previous_;
+    testing_support::TempDir folder_;
     std::filesystem::path root_;
 };
 

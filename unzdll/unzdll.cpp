@@ -59,12 +59,12 @@ void Execute(const UnzipRequest& request, CallbackReporter& reporter) {
     }
     const std::vector<std::string_view> filePatterns(patterns.begin(), patterns.end());
 
-    std::variant<std::unique_ptr<unzdll::MappedArchive>, unzdll::Fault> archiveOrFault =
-        unzdll::MappedArchive::Open(request.pszArchivePath);
+    std::variant<std::unique_ptr<unzdll::ArchiveReader>, unzdll::Fault> archiveOrFault =
+        unzdll::OpenArchiveFile(request.pszArchivePath);
     if (const unzdll::Fault* fault = std::get_if<unzdll::Fault>(&archiveOrFault)) {
         return reportRequest(fault->message);
     }
-    unzdll::ExtractArchive(std::get<std::unique_ptr<unzdll::MappedArchive>>(archiveOrFault)->Bytes(), filePatterns,
+    unzdll::ExtractArchive(*std::get<std::unique_ptr<unzdll::ArchiveReader>>(archiveOrFault), filePatterns,
                            [&](const unzdll::Fault& fault, std::uint32_t memberIndex, const unzdll::Progress& progress) {
                                reporter.Report(fault.code, fault.message, memberIndex, progress);
                            });

@@ -70,10 +70,18 @@ private:
     bool ok_ = true;
 };
 
-// The bytes [offset, offset + length) of the archive, if it holds them all.
-std::optional<ByteView> Slice(ByteView archive, std::uint64_t offset, std::uint64_t length) {
-    if (offset > archive.size() || length > archive.size() - offset) return std::nullopt;
-    return archive.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+// Directory entries and member data are read this much at a time.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Room enough for the local header of a member whose extra fields are of the
+// usual size, so that one read takes it all.
+constexpr std::size_t kUsualLocalExtra = 64;
+
+// The length bytes at offset, which the archive holds, into bytes.
+std::optional<Fault> ReadInto(const ArchiveReader& archive, std::uint64_t offset, std::size_t length,
+                              std::vector<std::uint8_t>& bytes) {
+    bytes.resize(length);
+    return archive.ReadAt(offset, bytes);
 }
 
 std::string AsString(ByteView bytes) { return {bytes.begin(), bytes.end()}; }
@@ -135,19 +143,21 @@ std::optional<std::size_t> FindEndRecordOffset(ByteView archive) {
     return fitting;
 }
 
-std::variant<EndRecord, Fault> ReadZip64EndRecord(ByteView archive, std::size_t locatorOffset) {
-    FieldReader locator(archive.subspan(locatorOffset, kZip64LocatorSize));
+std::variant<EndRecord, Fault> ReadZip64EndRecord(const ArchiveReader& archive, ByteView locatorBytes,
+                                                  std::uint64_t locatorOffset) {
+    FieldReader locator(locatorBytes);
     locator.U32();
     const std::uint32_t endDisk = locator.U32();
     const std::uint64_t endOffset = locator.U64();
     const std::uint32_t diskCount = locator.U32();
     if (endDisk != 0 || diskCount > 1) return SpansDisks();
 
-    const std::optional<ByteView> bytes = Slice(archive, endOffset, kZip64EndSize);
-    if (!bytes || endOffset + kZip64EndSize > locatorOffset) {
+    if (endOffset > locatorOffset || kZip64EndSize > locatorOffset - endOffset) {
         return Damaged("The archive's ZIP64 end record lies outside the archive.");
     }
-    FieldReader end(*bytes);
+    std::vector<std::uint8_t> bytes;
+    if (std::optional<Fault> fault = ReadInto(archive, endOffset, kZip64EndSize, bytes)) return std::move(*fault);
+    FieldReader end(bytes);
     if (end.U32() != kZip64EndSignature) return Damaged("The archive's ZIP64 end record is missing.");
     end.Bytes(12);  // record size, versions
     const std::uint32_t disk = end.U32();
@@ -165,15 +175,25 @@ std::variant<EndRecord, Fault> ReadZip64EndRecord(ByteView archive, std::size_t 
     return record;
 }
 
-std::variant<EndRecord, Fault> ReadEndRecord(ByteView archive) {
-    const std::optional<std::size_t> at = FindEndRecordOffset(archive);
-    if (!at) {
-        if (FieldReader(archive).NextIs(kLocalHeaderSignature)) {
+std::variant<EndRecord, Fault> ReadEndRecord(const ArchiveReader& archive) {
+    // The end record and its comment lie in the archive's tail.
+    const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(archive.Size(), kEndSize + kMaxCommentSize));
+    const std::uint64_t tailOffset = archive.Size() - tailSize;
+    std::vector<std::uint8_t> tail;
+    if (std::optional<Fault> fault = ReadInto(archive, tailOffset, tailSize, tail)) return std::move(*fault);
+    const std::optional<std::size_t> atInTail = FindEndRecordOffset(tail);
+    if (!atInTail) {
+        std::vector<std::uint8_t> start;
+        if (std::optional<Fault> fault = ReadInto(archive, 0, std::min<std::size_t>(tailSize, 4), start)) {
+            return std::move(*fault);
+        }
+        if (FieldReader(start).NextIs(kLocalHeaderSignature)) {
             return Damaged("The archive is truncated: its end record is missing.");
         }
         return Fault{UNZ_ERR_NOT_ZIP, "The file is not a zip archive."};
     }
-    FieldReader end(archive.subspan(*at));
+    const std::uint64_t at = tailOffset + *atInTail;
+    FieldReader end(ByteView(tail).subspan(*atInTail));
     end.U32();
     const std::uint16_t disk = end.U16();
     const std::uint16_t directoryDisk = end.U16();
@@ -182,17 +202,21 @@ std::variant<EndRecord, Fault> ReadEndRecord(ByteView archive) {
     record.entryCount = end.U16();
     record.directorySize = end.U32();
     record.directoryOffset = end.U32();
-    record.directoryLimit = *at;
+    record.directoryLimit = at;
 
     const bool marked = disk == kMarker16 || directoryDisk == kMarker16 || entriesOnDisk == kMarker16 ||
                         record.entryCount == kMarker16 || record.directorySize == kMarker32 ||
                         record.directoryOffset == kMarker32;
     // An archive of exactly 65535 entries is marked without being ZIP64, so
     // only a locator makes it one.
-    if (marked && *at >= kZip64LocatorSize) {
-        const std::size_t locatorOffset = *at - kZip64LocatorSize;
-        if (FieldReader(archive.subspan(locatorOffset)).NextIs(kZip64LocatorSignature)) {
-            return ReadZip64EndRecord(archive, locatorOffset);
+    if (marked && at >= kZip64LocatorSize) {
+        const std::uint64_t locatorOffset = at - kZip64LocatorSize;
+        std::vector<std::uint8_t> locator;
+        if (std::optional<Fault> fault = ReadInto(archive, locatorOffset, kZip64LocatorSize, locator)) {
+            return std::move(*fault);
+        }
+        if (FieldReader(locator).NextIs(kZip64LocatorSignature)) {
+            return ReadZip64EndRecord(archive, locator, locatorOffset);
         }
     }
     if (disk != 0 || directoryDisk != 0 || entriesOnDisk != record.entryCount) {
@@ -201,7 +225,14 @@ std::variant<EndRecord, Fault> ReadEndRecord(ByteView archive) {
     return record;
 }
 
-std::variant<Member, Fault> ReadCentralEntry(FieldReader& directory, std::uint32_t index) {
+Fault DirectoryEnds(const RangeReader& directory) {
+    return directory.Failure() ? *directory.Failure() : Damaged("The central directory is truncated.");
+}
+
+std::variant<Member, Fault> ReadCentralEntry(RangeReader& entries, std::uint32_t index) {
+    const std::optional<ByteView> fixed = entries.Take(kCentralHeaderSize);
+    if (!fixed) return DirectoryEnds(entries);
+    FieldReader directory(*fixed);
     Member member;
     member.index = index;
     directory.U32();
@@ -220,10 +251,10 @@ std::variant<Member, Fault> ReadCentralEntry(FieldReader& directory, std::uint32
     directory.U16();  // internal attributes
     member.externalAttributes = directory.U32();
     member.localHeaderOffset = directory.U32();
-    member.name = AsString(directory.Bytes(nameLength));
-    const ByteView extra = directory.Bytes(extraLength);
-    directory.Bytes(commentLength);
-    if (!directory.Ok()) return Damaged("The central directory is truncated.");
+    const std::optional<ByteView> variable = entries.Take(std::size_t{nameLength} + extraLength + commentLength);
+    if (!variable) return DirectoryEnds(entries);
+    member.name = AsString(variable->first(nameLength));
+    const ByteView extra = variable->subspan(nameLength, extraLength);
 
     const std::array zip64Fields{&member.uncompressedSize, &member.compressedSize, &member.localHeaderOffset};
     if (!WidenFromZip64(extra, zip64Fields)) {
@@ -232,33 +263,40 @@ std::variant<Member, Fault> ReadCentralEntry(FieldReader& directory, std::uint32
     return member;
 }
 
-std::variant<MemberLocation, Fault> LocateMember(ByteView archive, const Member& member) {
-    const std::optional<ByteView> fixed = Slice(archive, member.localHeaderOffset, kLocalHeaderSize);
-    if (!fixed) return Damaged("its local header lies outside the archive");
-    FieldReader header(*fixed);
-    if (header.U32() != kLocalHeaderSignature) return Damaged("its local header is missing");
-    header.U16();  // version needed
-    const std::uint16_t flags = header.U16();
-    const std::uint16_t method = header.U16();
-    header.U32();  // time, date
-    const std::uint32_t crc = header.U32();
-    std::uint64_t compressedSize = header.U32();
-    std::uint64_t uncompressedSize = header.U32();
-    const std::uint16_t nameLength = header.U16();
-    const std::uint16_t extraLength = header.U16();
+// A member's location or why it is refused; readFault is set instead when
+// the archive cannot be read. header is a buffer kept between members.
+std::variant<MemberLocation, Fault> LocateMember(const ArchiveReader& archive, const Member& member,
+                                                 std::vector<std::uint8_t>& header, std::optional<Fault>& readFault) {
+    const std::uint64_t at = member.localHeaderOffset;
+    if (!Holds(archive, at, kLocalHeaderSize)) return Damaged("its local header lies outside the archive");
+    const auto likely = static_cast<std::size_t>(
+        std::min<std::uint64_t>(archive.Size() - at, kLocalHeaderSize + member.name.size() + kUsualLocalExtra));
+    if ((readFault = ReadInto(archive, at, likely, header))) return *readFault;
+    FieldReader fixed(ByteView(header).first(kLocalHeaderSize));
+    if (fixed.U32() != kLocalHeaderSignature) return Damaged("its local header is missing");
+    fixed.U16();  // version needed
+    const std::uint16_t flags = fixed.U16();
+    const std::uint16_t method = fixed.U16();
+    fixed.U32();  // time, date
+    const std::uint32_t crc = fixed.U32();
+    std::uint64_t compressedSize = fixed.U32();
+    std::uint64_t uncompressedSize = fixed.U32();
+    const std::uint16_t nameLength = fixed.U16();
+    const std::uint16_t extraLength = fixed.U16();
 
-    const std::uint64_t nameOffset = member.localHeaderOffset + kLocalHeaderSize;
-    const std::optional<ByteView> name = Slice(archive, nameOffset, nameLength);
-    const std::optional<ByteView> extra = Slice(archive, nameOffset + nameLength, extraLength);
-    if (!name || !extra) return Damaged("its local header runs past the end of the archive");
-    if (AsString(*name) != member.name) return Damaged("its local header gives another name");
+    const std::size_t headerSize = kLocalHeaderSize + nameLength + extraLength;
+    if (!Holds(archive, at, headerSize)) return Damaged("its local header runs past the end of the archive");
+    if (header.size() < headerSize && (readFault = ReadInto(archive, at, headerSize, header))) return *readFault;
+    const ByteView name = ByteView(header).subspan(kLocalHeaderSize, nameLength);
+    const ByteView extra = ByteView(header).subspan(kLocalHeaderSize + nameLength, extraLength);
+    if (AsString(name) != member.name) return Damaged("its local header gives another name");
     if (method != member.method) return Damaged("its local header gives another compression method");
     if ((flags ^ member.flags) & kFlagEncrypted) return Damaged("its local header disagrees on encryption");
     // With a data descriptor the local sizes and CRC are zeros or
     // placeholders; the central directory is authoritative.
     if ((flags & kFlagDataDescriptor) == 0) {
         const std::array zip64Fields{&uncompressedSize, &compressedSize};
-        if (!WidenFromZip64(*extra, zip64Fields)) return Damaged("its local header lacks the ZIP64 sizes it announces");
+        if (!WidenFromZip64(extra, zip64Fields)) return Damaged("its local header lacks the ZIP64 sizes it announces");
         if (crc != member.crc32 || compressedSize != member.compressedSize ||
             uncompressedSize != member.uncompressedSize) {
             return Damaged("its local header disagrees with the central directory on sizes or CRC");
@@ -266,10 +304,10 @@ std::variant<MemberLocation, Fault> LocateMember(ByteView archive, const Member&
     }
 
     MemberLocation location;
-    location.headerOffset = member.localHeaderOffset;
-    location.dataOffset = nameOffset + nameLength + extraLength;
+    location.headerOffset = at;
+    location.dataOffset = at + headerSize;
     location.dataSize = member.compressedSize;
-    if (!Slice(archive, location.dataOffset, location.dataSize)) {
+    if (!Holds(archive, location.dataOffset, location.dataSize)) {
         return Fault{UNZ_ERR_BOMB, "its compressed size runs past the end of the archive"};
     }
     return location;
@@ -278,7 +316,7 @@ std::variant<MemberLocation, Fault> LocateMember(ByteView archive, const Member&
 // Marks as bombs the located members whose [header, data end) range meets
 // another's. Sorted by start, a range meets another exactly when it starts
 // before the furthest end seen so far, or the next range starts before it ends.
-void RefuseOverlaps(std::vector<std::variant<MemberLocation, Fault>>& locations) {
+void RefuseOverlaps(MemberLocations& locations) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < locations.size(); ++i) {
         if (std::holds_alternative<MemberLocation>(locations[i])) order.push_back(i);
@@ -309,7 +347,7 @@ bool Member::IsSymlink() const {
     return (versionMadeBy >> 8) == kHostUnix && ((externalAttributes >> 16) & kUnixFileTypeMask) == kUnixSymlink;
 }
 
-std::variant<CentralDirectory, Fault> ReadCentralDirectory(ByteView archive) {
+std::variant<CentralDirectory, Fault> ReadCentralDirectory(const ArchiveReader& archive) {
     std::variant<EndRecord, Fault> endOrFault = ReadEndRecord(archive);
     if (Fault* fault = std::get_if<Fault>(&endOrFault)) return std::move(*fault);
     const EndRecord& end = std::get<EndRecord>(endOrFault);
@@ -317,20 +355,25 @@ std::variant<CentralDirectory, Fault> ReadCentralDirectory(ByteView archive) {
     if (end.directoryOffset > end.directoryLimit || end.directorySize > end.directoryLimit - end.directoryOffset) {
         return Damaged("The archive's central directory lies outside the archive.");
     }
-    FieldReader directory(archive.subspan(static_cast<std::size_t>(end.directoryOffset),
-                                          static_cast<std::size_t>(end.directorySize)));
+    ReadBuffer buffer(kReadChunk);
+    RangeReader directory(archive, end.directoryOffset, end.directoryOffset + end.directorySize, buffer);
     CentralDirectory result;
     result.offset = end.directoryOffset;
     result.members.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(end.entryCount, end.directorySize / kCentralHeaderSize)));
     // Read entries while their signature stands: old writers stored the count
     // of an archive beyond 65535 entries modulo 65536.
-    while (directory.NextIs(kCentralHeaderSignature)) {
+    const auto signatureFollows = [&] {
+        const std::optional<ByteView> next = directory.Peek(4);
+        return next && FieldReader(*next).NextIs(kCentralHeaderSignature);
+    };
+    while (signatureFollows()) {
         if (result.members.size() == UNZ_NO_MEMBER) return Damaged("The central directory holds too many entries.");
         std::variant<Member, Fault> entry =
             ReadCentralEntry(directory, static_cast<std::uint32_t>(result.members.size()));
         if (Fault* fault = std::get_if<Fault>(&entry)) return std::move(*fault);
         result.members.push_back(std::move(std::get<Member>(entry)));
     }
+    if (directory.Failure()) return *directory.Failure();
     const std::uint64_t count = result.members.size();
     if (end.zip64 ? count != end.entryCount : (count & 0xFFFF) != end.entryCount) {
         return Damaged("The central directory holds " + std::to_string(count) + " entries where its end record counts " +
@@ -339,12 +382,14 @@ std::variant<CentralDirectory, Fault> ReadCentralDirectory(ByteView archive) {
     return result;
 }
 
-std::vector<std::variant<MemberLocation, Fault>> LocateMembers(ByteView archive,
-                                                               const CentralDirectory& directory) {
-    std::vector<std::variant<MemberLocation, Fault>> locations;
+std::variant<MemberLocations, Fault> LocateMembers(const ArchiveReader& archive, const CentralDirectory& directory) {
+    MemberLocations locations;
     locations.reserve(directory.members.size());
+    std::vector<std::uint8_t> header;
     for (const Member& member : directory.members) {
-        std::variant<MemberLocation, Fault> location = LocateMember(archive, member);
+        std::optional<Fault> readFault;
+        std::variant<MemberLocation, Fault> location = LocateMember(archive, member, header, readFault);
+        if (readFault) return std::move(*readFault);
         const MemberLocation* found = std::get_if<MemberLocation>(&location);
         if (found && found->End() > directory.offset) {
             location = Fault{UNZ_ERR_BOMB, "its data runs into the central directory"};

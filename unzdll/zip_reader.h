@@ -1,27 +1,17 @@
-// Reading a zip archive held in memory: the end record, the central
-// directory, and where each member's data lies once its local header agrees
-// with the directory. Nothing here touches the file system, so the tests and
-// the fuzz target feed it plain bytes.
+// Reading a zip archive: the end record, the central directory, and where
+// each member's data lies once its local header agrees with the directory.
+// The bytes come through an ArchiveReader, so the tests and the fuzz target
+// feed it plain bytes.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "unzip/unzip_records.h"
+#include "unzdll/archive_reader.h"
 
 namespace unzdll {
-
-using ByteView = std::span<const std::uint8_t>;
-
-// Why an archive or one of its members could not be extracted; the message
-// is English and goes to the program as it stands.
-struct Fault {
-    UnzipErrorCode code;
-    std::string message;
-};
 
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
@@ -53,8 +43,8 @@ struct CentralDirectory {
     std::uint64_t offset = 0;  // member data must end before this
 };
 
-// A damaged or missing directory ends the whole request.
-std::variant<CentralDirectory, Fault> ReadCentralDirectory(ByteView archive);
+// A damaged, missing or unreadable directory ends the whole request.
+std::variant<CentralDirectory, Fault> ReadCentralDirectory(const ArchiveReader& archive);
 
 // Where a member lies: its local header starts at headerOffset, its stored
 // (compressed) bytes are [dataOffset, dataOffset + dataSize).
@@ -66,11 +56,13 @@ struct MemberLocation {
     std::uint64_t End() const { return dataOffset + dataSize; }
 };
 
+using MemberLocations = std::vector<std::variant<MemberLocation, Fault>>;
+
 // For each member of the directory, in order: its location, or why it is
 // refused. Checks each local header against its central entry, and refuses
 // as zip bombs the members whose data runs past the archive or into the
-// directory, and every member whose range overlaps another's.
-std::vector<std::variant<MemberLocation, Fault>> LocateMembers(ByteView archive,
-                                                               const CentralDirectory& directory);
+// directory, and every member whose range overlaps another's. A fault of its
+// own when the archive cannot be read.
+std::variant<MemberLocations, Fault> LocateMembers(const ArchiveReader& archive, const CentralDirectory& directory);
 
 }  // namespace unzdll

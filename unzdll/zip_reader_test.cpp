@@ -19,7 +19,7 @@ constexpr std::size_t kCentralHeaderSize = 46;
 TestMember Plain(std::string name, std::string content) {
     TestMember member;
     member.name = std::move(name);
-    member.content = std::move(content);
+    member.data = std::move(content);
     return member;
 }
 
@@ -52,7 +52,7 @@ TEST_P(ReadsLayouts, MemberAndItsNeighbourReadBack) {
     builder.Add(Plain("next.txt", "neighbour"));
     const std::string archive = builder.Finish(layout.comment, layout.zip64EndRecords);
 
-    const std::vector<MemberOutcome> expected{{layout.member.name, UNZ_OK, layout.member.content},
+    const std::vector<MemberOutcome> expected{{layout.member.name, UNZ_OK, layout.member.data},
                                               {"next.txt", UNZ_OK, "neighbour"}};
     EXPECT_EQ(ReadAll(archive), expected);
 }

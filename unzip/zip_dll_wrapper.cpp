@@ -1,54 +1,65 @@
 #include "unzip/zip_dll_wrapper.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "platform/afxwin.h"
+#include "platform/threads.h"
 
 namespace {
 
-constexpr const char* kUnzipDllName = "UNZDLL.DLL";
 constexpr size_t kFileSpecBlockSize = 261;
 constexpr const char* kAllFiles = "*.*";
 
+// The callback carries no context of its own: the extraction under way on
+// this thread is where its reports go.
+struct RunningExtraction {
+    const std::function<void(const CString&)>* show;
+    ExtractionResult* result;
+};
+thread_local RunningExtraction* t_running = nullptr;
+
+// A heap copy of `text` in a zeroed block of at least `size` bytes; null
+// when the heap has none.
+char* HeapBlock(const char* text, size_t size) {
+    auto* block = static_cast<char*>(std::calloc(size, 1));
+    if (block) std::memcpy(block, text, std::strlen(text) + 1);
+    return block;
+}
+
 }  // namespace
 
-CZipDllWrapper::CZipDllWrapper()
+CZipDllWrapper::CZipDllWrapper(platform::Services& services)
     : m_nLastError(0),
-      m_hZipDll(nullptr),
       m_hUnzipDll(nullptr),
-      m_pfnZipExec(nullptr),
       m_pfnUnzDllExec(nullptr),
-      m_pfnZipVersion(nullptr),
-      m_pfnGetUnzDllVersion(nullptr) {}
+      m_pfnGetUnzDllVersion(nullptr),
+      m_services(services) {}
 
-CZipDllWrapper::~CZipDllWrapper() { UnloadAll(); }
+CZipDllWrapper::~CZipDllWrapper() { UnloadUnzipDll(); }
 
 int CZipDllWrapper::IsUnzipDllLoaded() const {
     return m_hUnzipDll && m_pfnGetUnzDllVersion && m_pfnUnzDllExec ? 1 : 0;
 }
 
-int CZipDllWrapper::IsZipDllLoaded() const { return m_hZipDll && m_pfnZipVersion && m_pfnZipExec ? 1 : 0; }
-
 void CZipDllWrapper::SetErrorCode(int32_t code) { m_nLastError = code; }
 
 int CZipDllWrapper::LoadUnzipDll() {
     if (IsUnzipDllLoaded()) return 1;
-    platform::Services& services = platform::CurrentServices();
-    m_hUnzipDll = services.OpenLibrary(kUnzipDllName);
+    m_hUnzipDll = m_services.OpenLibrary(kUnzipDllName);
     if (!m_hUnzipDll) {
         SetErrorCode(UNZIP_ERR_LOAD_FAILED);
         return 0;
     }
-    // A library that lacks an entry point stays mapped: the side does not
-    // count as loaded, so nothing here releases it.
+    // A library that lacks an entry point stays mapped: it does not count
+    // as loaded, so nothing here releases it.
     m_pfnGetUnzDllVersion =
-        reinterpret_cast<GetUnzDllVersionFn>(services.LibrarySymbol(m_hUnzipDll, "GetUnzDllVersion"));
+        reinterpret_cast<GetUnzDllVersionFn>(m_services.LibrarySymbol(m_hUnzipDll, "GetUnzDllVersion"));
     if (!m_pfnGetUnzDllVersion) {
         SetErrorCode(UNZIP_ERR_ENTRY_MISSING);
         return 0;
     }
-    m_pfnUnzDllExec = reinterpret_cast<UnzDllExecFn>(services.LibrarySymbol(m_hUnzipDll, "UnzDllExec"));
+    m_pfnUnzDllExec = reinterpret_cast<UnzDllExecFn>(m_services.LibrarySymbol(m_hUnzipDll, "UnzDllExec"));
     if (!m_pfnUnzDllExec) {
         SetErrorCode(UNZIP_ERR_ENTRY_MISSING);
         return 0;
@@ -58,25 +69,13 @@ int CZipDllWrapper::LoadUnzipDll() {
 
 int CZipDllWrapper::UnloadUnzipDll() {
     if (IsUnzipDllLoaded()) {
-        platform::CurrentServices().CloseLibrary(m_hUnzipDll);
+        m_services.CloseLibrary(m_hUnzipDll);
         m_hUnzipDll = nullptr;
         m_pfnUnzDllExec = nullptr;
         m_pfnGetUnzDllVersion = nullptr;
     }
     return 1;
 }
-
-int CZipDllWrapper::UnloadZipDll() {
-    if (IsZipDllLoaded()) {
-        platform::CurrentServices().CloseLibrary(m_hZipDll);
-        m_hZipDll = nullptr;
-        m_pfnZipExec = nullptr;
-        m_pfnZipVersion = nullptr;
-    }
-    return 1;
-}
-
-int CZipDllWrapper::UnloadAll() { return UnloadZipDll() && UnloadUnzipDll() ? 1 : 0; }
 
 uint32_t CZipDllWrapper::QueryUnzipDllVersion() {
     if (!IsUnzipDllLoaded()) {
@@ -100,52 +99,63 @@ void CZipDllWrapper::InitUnzipRequest(UnzipRequest* request) {
 }
 
 void CZipDllWrapper::FreeUnzipRequest(UnzipRequest* request) {
-    platform::Services& services = platform::CurrentServices();
-    services.FreeBlock(request->pszArchivePath);
+    std::free(request->pszArchivePath);
     request->pszArchivePath = nullptr;
     for (int32_t i = 0; i < request->nFileSpecCount; ++i) {
-        services.FreeBlock(request->apszFileSpecs[i]);
+        std::free(request->apszFileSpecs[i]);
         request->apszFileSpecs[i] = nullptr;
     }
 }
 
-int CZipDllWrapper::ExtractAll(const char* archivePath, const char* targetFolder) {
+int CZipDllWrapper::ExtractAll(const char* archivePath, platform::FolderHandle targetFolder,
+                               const std::function<void(const CString&)>& show, ExtractionResult& result) {
+    result = ExtractionResult();
     // Never call through a missing entry point, and never extract into any
     // folder but the target.
     if (!IsUnzipDllLoaded()) return 1;
-    platform::Services& services = platform::CurrentServices();
+    // The library finds its target in the current directory, which every
+    // thread of the process shares: one extraction at a time.
+    static platform::ProcessMutex currentDirectoryLock;
+    platform::ScopedLock locked(currentDirectoryLock);
     CString savedDirectory;
-    bool haveSavedDirectory = services.CurrentDirectory(savedDirectory);
-    if (!services.ChangeDirectory(targetFolder)) return 1;
+    bool haveSavedDirectory = m_services.CurrentDirectory(savedDirectory);
+    if (!m_services.ChangeDirectory(targetFolder)) return 1;
 
     UnzipRequest request{};
     InitUnzipRequest(&request);
-    size_t pathSize = std::strlen(archivePath) + 1;
-    request.pszArchivePath = static_cast<char*>(services.AllocateBlock(pathSize));
+    request.pszArchivePath = HeapBlock(archivePath, std::strlen(archivePath) + 1);
     if (request.pszArchivePath) {
-        std::memset(request.pszArchivePath, 0, pathSize);
-        std::memcpy(request.pszArchivePath, archivePath, pathSize);
         request.nFileSpecCount = 1;
-        request.apszFileSpecs[0] = static_cast<char*>(services.AllocateBlock(kFileSpecBlockSize));
+        request.apszFileSpecs[0] = HeapBlock(kAllFiles, kFileSpecBlockSize);
         if (request.apszFileSpecs[0]) {
-            std::memset(request.apszFileSpecs[0], 0, kFileSpecBlockSize);
-            std::memcpy(request.apszFileSpecs[0], kAllFiles, std::strlen(kAllFiles) + 1);
+            RunningExtraction running{&show, &result};
+            t_running = &running;
             m_pfnUnzDllExec(&request);
+            t_running = nullptr;
         }
     }
     FreeUnzipRequest(&request);
 
-    if (haveSavedDirectory) services.ChangeDirectory(savedDirectory);
+    if (haveSavedDirectory) m_services.ChangeDirectory(savedDirectory);
     return 1;
 }
 
+CString FormatZipError(const UnzipStatus& status) {
+    char text[1024];
+    int messageLength = static_cast<int>(strnlen(status.szMessage, sizeof status.szMessage));
+    std::snprintf(text, sizeof text, "Zip error %d:\n%.*s", status.nErrorCode, messageLength, status.szMessage);
+    return text;
+}
+
 int UNZ_CALL ZipErrorCallback(UnzipStatus* status) {
-    if (status->nErrorCode != 0) {
-        char text[1024];
-        int messageLength = static_cast<int>(strnlen(status->szMessage, sizeof status->szMessage));
-        std::snprintf(text, sizeof text, "Zip error %d:\n%.*s", status->nErrorCode, messageLength,
-                      status->szMessage);
-        AfxMessageBox(text, MB_OK, 0);
+    if (!t_running) return 0;
+    if (status->nErrorCode == 0) {
+        // A report without a code names a member that was written.
+        size_t length = strnlen(status->szMessage, sizeof status->szMessage);
+        t_running->result->writtenMembers.emplace_back(status->szMessage, length);
+        return 0;
     }
+    ++t_running->result->errorsReported;
+    (*t_running->show)(FormatZipError(*status));
     return 0;
 }

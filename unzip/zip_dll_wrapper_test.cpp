@@ -4,13 +4,11 @@
 
 #include <cstring>
 
-#include "tests/support/dialog_harness.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using testing_support::DialogHarness;
 using testing_support::FakeServices;
 using testing_support::TempDir;
 
@@ -31,6 +29,8 @@ struct RecordingLibrary {
         fileSpecBlock.assign(request->apszFileSpecs[0], 261);
         directory = std::filesystem::current_path().string();
         UnzipStatus status{};
+        std::strcpy(status.szMessage, "A.cod");
+        request->pfnCallback(&status);
         status.nErrorCode = UNZ_ERR_CHECK;
         std::strcpy(status.szMessage, "bad crc");
         request->pfnCallback(&status);
@@ -48,13 +48,18 @@ protected:
             {"UnzDllExec", reinterpret_cast<void*>(&RecordingLibrary::Exec)},
         };
     }
+    int Extract(CZipDllWrapper& wrapper, const char* archive, platform::FolderHandle target) {
+        return wrapper.ExtractAll(archive, target, [this](const CString& text) { shown.push_back(text.bytes()); },
+                                  result);
+    }
     FakeServices services;
-    platform::ScopedServices scoped{services};
+    std::vector<std::string> shown;
+    ExtractionResult result;
 };
 
 TEST_F(Wrapper, LoadsOnceAndFreesOnce) {
     {
-        CZipDllWrapper wrapper;
+        CZipDllWrapper wrapper(services);
         EXPECT_EQ(wrapper.LoadUnzipDll(), 1);
         EXPECT_EQ(wrapper.LoadUnzipDll(), 1);
         EXPECT_EQ(services.libraryOpens, 1);
@@ -62,35 +67,31 @@ TEST_F(Wrapper, LoadsOnceAndFreesOnce) {
     }
     EXPECT_EQ(services.libraryCloses, 1);
     {
-        CZipDllWrapper wrapper;
+        CZipDllWrapper wrapper(services);
         wrapper.LoadUnzipDll();
         EXPECT_EQ(wrapper.UnloadUnzipDll(), 1);
         EXPECT_EQ(wrapper.UnloadUnzipDll(), 1);
         EXPECT_EQ(wrapper.IsUnzipDllLoaded(), 0);
     }
     EXPECT_EQ(services.libraryCloses, 2);
-    CZipDllWrapper fresh;
-    EXPECT_EQ(fresh.UnloadAll(), 1);
-    EXPECT_EQ(services.libraryCloses, 2);
 }
 
 TEST_F(Wrapper, MissingLibrary) {
     services.libraries.clear();
-    CZipDllWrapper wrapper;
+    CZipDllWrapper wrapper(services);
     EXPECT_EQ(wrapper.LoadUnzipDll(), 0);
     EXPECT_EQ(wrapper.m_nLastError, UNZIP_ERR_LOAD_FAILED);
     EXPECT_EQ(wrapper.m_hUnzipDll, nullptr);
-    EXPECT_EQ(wrapper.m_hZipDll, nullptr);
     EXPECT_EQ(wrapper.m_pfnUnzDllExec, nullptr);
     EXPECT_EQ(wrapper.m_pfnGetUnzDllVersion, nullptr);
-    EXPECT_EQ(wrapper.m_pfnZipExec, nullptr);
-    EXPECT_EQ(wrapper.m_pfnZipVersion, nullptr);
 }
 
 TEST_F(Wrapper, LibraryWithOnlyTheVersionEntry) {
     services.libraries["UNZDLL.DLL"].erase("UnzDllExec");
+    TempDir target;
+    platform::OpenedFolder folder(services, services.OpenFolder(target.str().c_str()));
     {
-        CZipDllWrapper wrapper;
+        CZipDllWrapper wrapper(services);
         EXPECT_EQ(wrapper.LoadUnzipDll(), 0);
         EXPECT_EQ(wrapper.m_nLastError, UNZIP_ERR_ENTRY_MISSING);
         EXPECT_NE(wrapper.m_pfnGetUnzDllVersion, nullptr);
@@ -98,7 +99,7 @@ TEST_F(Wrapper, LibraryWithOnlyTheVersionEntry) {
         EXPECT_EQ(wrapper.QueryUnzipDllVersion(), 0u);
         EXPECT_EQ(wrapper.m_nLastError, UNZIP_ERR_NOT_LOADED);
         EXPECT_EQ(RecordingLibrary::versionCalls, 0);
-        EXPECT_EQ(wrapper.ExtractAll("a.zip", "."), 1);
+        EXPECT_EQ(Extract(wrapper, "a.zip", folder.get()), 1);
         EXPECT_TRUE(RecordingLibrary::requests.empty());
     }
     EXPECT_EQ(services.libraryCloses, 0);
@@ -106,12 +107,12 @@ TEST_F(Wrapper, LibraryWithOnlyTheVersionEntry) {
 
 TEST_F(Wrapper, ExtractAllFillsTheRequestInTheTargetFolderAndComesBack) {
     TempDir target;
-    DialogHarness harness;
+    platform::OpenedFolder folder(services, services.OpenFolder(target.str().c_str()));
     std::string before = std::filesystem::current_path().string();
     std::string longPath = "/" + std::string(5000, 'p') + ".cod";
-    CZipDllWrapper wrapper;
+    CZipDllWrapper wrapper(services);
     ASSERT_EQ(wrapper.LoadUnzipDll(), 1);
-    EXPECT_EQ(wrapper.ExtractAll(longPath.c_str(), target.str().c_str()), 1);
+    EXPECT_EQ(Extract(wrapper, longPath.c_str(), folder.get()), 1);
 
     ASSERT_EQ(RecordingLibrary::requests.size(), 1u);
     const UnzipRequest& request = RecordingLibrary::requests[0];
@@ -129,48 +130,34 @@ TEST_F(Wrapper, ExtractAllFillsTheRequestInTheTargetFolderAndComesBack) {
     EXPECT_EQ(RecordingLibrary::directory, target.str());
     EXPECT_EQ(RecordingLibrary::versionCalls, 1);
     EXPECT_EQ(std::filesystem::current_path().string(), before);
-    EXPECT_EQ(services.allocations, 2);
-    EXPECT_EQ(services.frees, 2);
-    // The library's reports reach the user; ExtractAll still returns 1.
-    EXPECT_EQ(harness.messages, std::vector<std::string>{"Zip error 5:\nbad crc"});
+    // The library's reports reach the user, and the written members are
+    // told apart from the errors; ExtractAll still returns 1.
+    EXPECT_EQ(shown, std::vector<std::string>{"Zip error 5:\nbad crc"});
+    EXPECT_EQ(result.errorsReported, 1);
+    EXPECT_EQ(result.writtenMembers, std::vector<std::string>{"A.cod"});
 }
 
 TEST_F(Wrapper, ExtractAllRunsNothingWhereItCannotGo) {
-    CZipDllWrapper notLoaded;
-    EXPECT_EQ(notLoaded.ExtractAll("a.zip", "."), 1);
+    CZipDllWrapper notLoaded(services);
+    EXPECT_EQ(Extract(notLoaded, "a.zip", platform::kNoFolder), 1);
 
-    CZipDllWrapper wrapper;
-    ASSERT_EQ(wrapper.LoadUnzipDll(), 1);
-    services.failChangeDirectoryTo = true;
-    EXPECT_EQ(wrapper.ExtractAll("a.zip", "/nowhere"), 1);
-    services.failChangeDirectoryTo = false;
     TempDir target;
-    // What was had is freed; a block that could not be had goes to free as null.
-    for (auto [failing, frees] : {std::pair{1, 1}, std::pair{2, 2}}) {
-        services.allocations = services.frees = 0;
-        services.failAllocationNumber = failing;
-        EXPECT_EQ(wrapper.ExtractAll("a.zip", target.str().c_str()), 1);
-        EXPECT_EQ(services.frees, frees) << failing;
-    }
+    platform::OpenedFolder folder(services, services.OpenFolder(target.str().c_str()));
+    CZipDllWrapper wrapper(services);
+    ASSERT_EQ(wrapper.LoadUnzipDll(), 1);
+    services.failChangeDirectory = true;
+    EXPECT_EQ(Extract(wrapper, "a.zip", folder.get()), 1);
     EXPECT_TRUE(RecordingLibrary::requests.empty());
 }
 
-TEST(ZipErrorCallback, ShowsOnlyNonZeroCodesCutToTheBuffer) {
-    DialogHarness harness;
+TEST(FormatZipError, CodeAndMessageCutToTheBuffer) {
     UnzipStatus status{};
-    EXPECT_EQ(ZipErrorCallback(&status), 0);
-    EXPECT_TRUE(harness.messages.empty());
-
     status.nErrorCode = -7;
     std::strcpy(status.szMessage, "disk full");
-    EXPECT_EQ(ZipErrorCallback(&status), 0);
-
+    EXPECT_EQ(FormatZipError(status), CString("Zip error -7:\ndisk full"));
     status.nErrorCode = 2;
     std::memset(status.szMessage, 'm', sizeof status.szMessage);  // no NUL in the record at all
-    ZipErrorCallback(&status);
-    ASSERT_EQ(harness.messages.size(), 2u);
-    EXPECT_EQ(harness.messages[0], "Zip error -7:\ndisk full");
-    EXPECT_EQ(harness.messages[1], "Zip error 2:\n" + std::string(1023 - 13, 'm'));
+    EXPECT_EQ(FormatZipError(status).bytes(), "Zip error 2:\n" + std::string(1023 - 13, 'm'));
 }
 
 }  // namespace

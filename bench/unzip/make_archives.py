@@ -3,6 +3,8 @@
 small.zip: 12 members of .cod-like binary data, about 700 KB in all,
 compressible as compiled code is. large.zip: 200 MB in 60 KB members, half
 random bytes and half repetitive records, so deflate gains little.
+stored.zip: the same members stored, an archive of about 210 MB, to show
+that memory stays flat however large the archive.
 Usage: make_archives.py FOLDER
 """
 import pathlib
@@ -42,9 +44,8 @@ def write_tree(folder, files):
         path.write_bytes(content)
 
 
-def zip_tree(folder, archive):
-    subprocess.run(["zip", "-q", "-r", str(archive.resolve()), "."], cwd=folder, check=True)
-    shutil.rmtree(folder)
+def zip_tree(folder, archive, *options):
+    subprocess.run(["zip", "-q", *options, "-r", str(archive.resolve()), "."], cwd=folder, check=True)
 
 
 def main():
@@ -56,11 +57,15 @@ def main():
         names = ["App.cod"] + [f"App-{i}.cod" for i in range(1, 12)]
         write_tree(work / "small", [(n, cod_like(rng, s)) for n, s in zip(names, sizes)])
         zip_tree(work / "small", small)
-    if not large.exists():
+        shutil.rmtree(work / "small")
+    stored = work / "stored.zip"
+    if not large.exists() or not stored.exists():
         member = 60 * 1024
         count = 200 * 1024 * 1024 // member
         write_tree(work / "large", [(f"d{i % 10}/m{i:05d}.bin", mixed(rng, member)) for i in range(count)])
         zip_tree(work / "large", large)
+        zip_tree(work / "large", stored, "-0")
+        shutil.rmtree(work / "large")
 
 
 if __name__ == "__main__":

@@ -14,8 +14,9 @@
 
 namespace {
 
+// Reports without a code name the files written: only faults are shown.
 int UNZ_CALL ShowFault(UnzipStatus* status) {
-    std::fprintf(stderr, "Zip error %d:\n%s\n", status->nErrorCode, status->szMessage);
+    if (status->nErrorCode != 0) std::fprintf(stderr, "Zip error %d:\n%s\n", status->nErrorCode, status->szMessage);
     return 0;
 }
 

@@ -10,12 +10,10 @@
 #include <string_view>
 
 #include "platform/qt/qt_conversions.h"
+#include "platform/qt/qt_texts.h"
 
 namespace platform {
 namespace {
-
-// The system's own entry of the system menu; the window manager owns the rest.
-constexpr const char* kCloseEntry = "关闭(&C)";
 
 bool IsLabel(const QWidget* widget) { return qobject_cast<const QLabel*>(widget) != nullptr; }
 
@@ -109,7 +107,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& layout, CDialog& dialog, co
         ShowText(widget, m_controls.back().text);
     }
     GiveLabelsTheirMnemonics();
-    m_systemMenu->addAction(QString::fromUtf8(kCloseEntry))->setData(SC_CLOSE);
+    m_systemMenu->addAction(QString::fromUtf8(qt_texts::kCloseEntry.Get()))->setData(SC_CLOSE);
 }
 
 QWidget* QtDialogWindow::CreateControl(const ControlTemplate& control, const DialogFont& font) {

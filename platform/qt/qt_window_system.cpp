@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <string>
 
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_dialog_window.h"
+#include "platform/qt/qt_translation.h"
 
 namespace platform {
 namespace {
@@ -22,9 +24,36 @@ int LogicalDpi() {
     return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
 }
 
+// A dialog's layout with the texts of its source-language template, translated.
+class TranslatedTemplate {
+public:
+    TranslatedTemplate(const DialogTemplate& layout, const DialogTemplate& source)
+        : m_controls(layout.controls.begin(), layout.controls.end()), m_dialog(layout) {
+        // Reserved whole, so that no text moves once pointed at.
+        m_texts.reserve(m_controls.size() + 1);
+        m_texts.push_back(Translated(source.caption).toStdString());
+        m_dialog.caption = m_texts.back().c_str();
+        for (size_t i = 0; i < m_controls.size(); ++i) {
+            m_texts.push_back(Translated(source.controls[i].text).toStdString());
+            m_controls[i].text = m_texts.back().c_str();
+        }
+        m_dialog.controls = m_controls;
+    }
+    TranslatedTemplate(const TranslatedTemplate&) = delete;
+    TranslatedTemplate& operator=(const TranslatedTemplate&) = delete;
+
+    const DialogTemplate& Dialog() const { return m_dialog; }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<ControlTemplate> m_controls;
+    DialogTemplate m_dialog;
+};
+
 }  // namespace
 
-QtWindowSystem::QtWindowSystem(const ResourceTable& resources) : m_resources(resources) {}
+QtWindowSystem::QtWindowSystem(const ResourceTable& layouts, const ResourceTable& sourceTexts)
+    : m_layouts(layouts), m_sourceTexts(sourceTexts) {}
 
 QIcon QtWindowSystem::Icon(int id) {
     HICON handle = LoadIconResource(id);
@@ -32,11 +61,15 @@ QIcon QtWindowSystem::Icon(int id) {
 }
 
 int QtWindowSystem::RunModal(CDialog& dialog) {
-    const DialogTemplate* layout = m_resources.FindDialog(static_cast<int>(dialog.m_nIDTemplate));
-    if (!layout) return -1;
+    const int id = static_cast<int>(dialog.m_nIDTemplate);
+    const DialogTemplate* layout = m_layouts.FindDialog(id);
+    const DialogTemplate* source = m_sourceTexts.FindDialog(id);
+    // Both come from the one resource script: a mismatch is no template.
+    if (!layout || !source || layout->controls.size() != source->controls.size()) return -1;
+    TranslatedTemplate translated(*layout, *source);
     DialogFont font = ChooseDialogFont(layout->fontName, layout->pointSize, LogicalDpi());
     // Owned by the dialog in front, which Qt centres it on.
-    QtDialogWindow window(*layout, dialog, font, InnermostDialog());
+    QtDialogWindow window(translated.Dialog(), dialog, font, InnermostDialog());
     dialog.m_pWindow = &window;
     m_open.push_back(&window);
     bool focusFirstTabStop = dialog.OnInitDialog() != FALSE;
@@ -91,9 +124,9 @@ HICON QtWindowSystem::LoadIconResource(int id) {
 }
 
 bool QtWindowSystem::LoadStringResource(unsigned id, CString& text) {
-    const char* found = m_resources.FindString(id);
+    const char* found = m_sourceTexts.FindString(id);
     if (!found) return false;
-    text = found;
+    text = ToBytes(Translated(found));
     return true;
 }
 

@@ -17,7 +17,10 @@ class QtDialogWindow;
 
 class QtWindowSystem final : public WindowSystem {
 public:
-    explicit QtWindowSystem(const ResourceTable& resources);
+    // The dialogs' positions and sizes come from `layouts`; every text that
+    // the resources give is the one of `sourceTexts` (the same dialogs and
+    // strings in the texts' source language) as Qt's translators render it.
+    QtWindowSystem(const ResourceTable& layouts, const ResourceTable& sourceTexts);
 
     // Stand-ins for the user at the folder browser (an empty answer cancels,
     // as with Qt's chooser) and at the message boxes; while unset, Qt's own
@@ -41,7 +44,8 @@ public:
     CString ApplicationName() override;
 
 private:
-    const ResourceTable& m_resources;
+    const ResourceTable& m_layouts;
+    const ResourceTable& m_sourceTexts;
     std::map<int, QIcon> m_icons;  // by id, loaded on first use; HICONs point here
     std::vector<QtDialogWindow*> m_open;  // innermost last
 };

@@ -1,6 +1,7 @@
 // The services on Windows, through the A functions: texts are bytes of the
-// process's code page (UTF-8 by the program's manifest). Folder listings
-// come back in the order the file system gives them.
+// process's code page (UTF-8 by the program's manifest). A folder handle
+// holds the folder open without FILE_SHARE_DELETE, so it cannot be renamed
+// or removed, nor its path given to another folder, while it is in use.
 #include "platform/types.h"
 
 #include <algorithm>
@@ -9,29 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
 #include "platform/services.h"
+#include "platform/threads.h"
+#include "platform/windows_command_line.h"
 
 namespace platform {
 namespace {
-
-// FindFirstFileA takes MAX_PATH bytes with the NUL: a folder of up to 253
-// bytes leaves room for this tail.
-constexpr std::string_view kCodPatternTail = "\\*.cod";
-
-char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
-
-bool EndsWithCod(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && UpperAscii(tail[1]) == 'C' && UpperAscii(tail[2]) == 'O' && UpperAscii(tail[3]) == 'D';
-}
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 // Opens an existing file for reading. Only a file on disk counts: a name
 // that reaches a device (CON.cod on older systems) is refused.
-HANDLE OpenDiskFile(const CString& path, DWORD share) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Other readers (a virus scan, a preview, a second run) are let in; writers
+// are not.
+HANDLE OpenDiskFile(const CString& path) {
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return file;
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
@@ -54,42 +49,144 @@ size_t RootLength(const std::string& path) {
     return 0;
 }
 
+struct Folder {
+    HANDLE handle;
+    CString path;
+};
+
+Folder& AsFolder(FolderHandle folder) { return *reinterpret_cast<Folder*>(folder); }
+
+CString InFolder(FolderHandle folder, const CString& name) { return JoinPath(AsFolder(folder).path, name); }
+
+// The folder, held open. With `followLinks` false, a reparse point (a
+// junction or a link) in its place is refused rather than followed.
+FolderHandle OpenFolderAt(const CString& path, bool followLinks) {
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE handle = CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return kNoFolder;
+    // Wine shows a host's symbolic link as a reparse point by its path only.
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD byPath = followLinks ? 0 : GetFileAttributesA(path);
+    if (!GetFileInformationByHandle(handle, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || byPath == INVALID_FILE_ATTRIBUTES ||
+        (byPath & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        CloseHandle(handle);
+        return kNoFolder;
+    }
+    return reinterpret_cast<FolderHandle>(new Folder{handle, path});
+}
+
+// Removes what the folder holds, depth first; a reparse point goes as a
+// link, its target untouched.
+void RemoveContents(const CString& folder) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(JoinPath(folder, "*"), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string_view name(entry.cFileName);
+        if (name == "." || name == "..") continue;
+        CString path = JoinPath(folder, CString(name));
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            DeleteFileA(path);
+            continue;
+        }
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContents(path);
+        RemoveDirectoryA(path);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                     nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+std::wstring OwnModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// A pipe whose one end a child inherits: `childEnd` inheritable, `ownEnd` not.
+bool MakeChildPipe(bool childReads, HANDLE& childEnd, HANDLE& ownEnd) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return false;
+    childEnd = childReads ? readEnd : writeEnd;
+    ownEnd = childReads ? writeEnd : readEnd;
+    if (!SetHandleInformation(ownEnd, HANDLE_FLAG_INHERIT, 0)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return false;
+    }
+    return true;
+}
+
 class Win32Services final : public Services {
 public:
-    bool FindCodFiles(const CString& folder, std::vector<FoundFile>& found) override {
-        found.clear();
-        char pattern[MAX_PATH];
-        const std::string& bytes = folder.bytes();
-        if (bytes.size() + kCodPatternTail.size() + 1 > sizeof pattern) return false;
-        std::memcpy(pattern, bytes.data(), bytes.size());
-        std::memcpy(pattern + bytes.size(), kCodPatternTail.data(), kCodPatternTail.size());
-        pattern[bytes.size() + kCodPatternTail.size()] = '\0';
+    FolderHandle OpenFolder(const CString& path) override { return OpenFolderAt(path, true); }
 
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA(pattern, &entry);
-        if (search == INVALID_HANDLE_VALUE) return false;
-        do {
-            // The pattern also matches by 8.3 alias: "Game.code" is GAME~1.COD.
-            if (!EndsWithCod(entry.cFileName)) continue;
-            found.push_back({CString(entry.cFileName), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
-        return !found.empty();
+    FolderHandle OpenSubfolder(FolderHandle parent, const CString& name) override {
+        return OpenFolderAt(InFolder(parent, name), false);
     }
 
-    bool FileSize(const CString& path, uint32_t& size) override {
-        HANDLE file = OpenDiskFile(path, 0);
+    void CloseFolder(FolderHandle folder) override {
+        CloseHandle(AsFolder(folder).handle);
+        delete &AsFolder(folder);
+    }
+
+    bool MakeSubfolder(FolderHandle parent, const CString& name) override {
+        return CreateDirectoryA(InFolder(parent, name), nullptr) != FALSE;
+    }
+
+    bool ListFolder(FolderHandle folder, std::vector<FolderEntry>& entries) override {
+        entries.clear();
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA(InFolder(folder, "*"), &entry);
+        if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+        do {
+            std::string_view name(entry.cFileName);
+            if (name == "." || name == "..") continue;
+            entries.push_back({CString(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+        return true;
+    }
+
+    bool FileSize(FolderHandle folder, const CString& name, uint64_t& size) override {
+        HANDLE file = OpenDiskFile(InFolder(folder, name));
         if (file == INVALID_HANDLE_VALUE) return false;
-        DWORD high = 0;
-        DWORD low = GetFileSize(file, &high);
-        bool ok = low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
+        LARGE_INTEGER length;
+        bool ok = GetFileSizeEx(file, &length) != FALSE;
         CloseHandle(file);
-        if (ok) size = low;
+        if (ok) size = static_cast<uint64_t>(length.QuadPart);
         return ok;
     }
 
-    bool ReadFileStart(const CString& path, size_t count, std::string& bytes) override {
-        HANDLE file = OpenDiskFile(path, FILE_SHARE_READ);
+    bool ReadFileStart(FolderHandle folder, const CString& name, size_t count, std::string& bytes) override {
+        HANDLE file = OpenDiskFile(InFolder(folder, name));
         if (file == INVALID_HANDLE_VALUE) return false;
         bytes.assign(count, '\0');
         size_t have = 0;
@@ -106,16 +203,35 @@ public:
         return ok;
     }
 
-    FileHandle CreateTempFileIn(const CString& folder, CString& path) override {
-        static std::mt19937_64 random{std::random_device{}()};
+    bool ReadFileChunks(FolderHandle folder, const CString& name,
+                        const std::function<bool(std::string_view)>& chunk) override {
+        HANDLE file = OpenDiskFile(InFolder(folder, name));
+        if (file == INVALID_HANDLE_VALUE) return false;
+        std::string buffer(1 << 16, '\0');
+        bool ok = true;
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) ok = false;
+            if (!ok || got == 0) break;
+            if (!chunk(std::string_view(buffer.data(), got))) {
+                ok = false;
+                break;
+            }
+        }
+        CloseHandle(file);
+        return ok;
+    }
+
+    FileHandle CreateTempFile(FolderHandle folder, CString& name) override {
+        // One for each thread: the threads of a batch make temporary files at once.
+        static thread_local std::mt19937_64 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
             CString candidate;
-            candidate.Format("%s\\.moltravik-%016llx.tmp", static_cast<const char*>(folder),
-                             static_cast<unsigned long long>(random()));
-            HANDLE file =
-                CreateFileA(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            candidate.Format(".moltravik-%016llx.tmp", static_cast<unsigned long long>(random()));
+            HANDLE file = CreateFileA(InFolder(folder, candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
-                path = candidate;
+                name = candidate;
                 return reinterpret_cast<FileHandle>(file);
             }
             if (GetLastError() != ERROR_FILE_EXISTS) break;
@@ -136,11 +252,40 @@ public:
 
     bool CloseFile(FileHandle file) override { return CloseHandle(AsHandle(file)) != FALSE; }
 
-    bool RenameOver(const CString& from, const CString& to) override {
-        return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    bool RenameOver(FolderHandle folder, const CString& from, const CString& to) override {
+        return MoveFileExA(InFolder(folder, from), InFolder(folder, to), MOVEFILE_REPLACE_EXISTING) != FALSE;
     }
 
-    void RemoveFile(const CString& path) override { DeleteFileA(path); }
+    bool RenameNew(FolderHandle folder, const CString& from, const CString& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` is there.
+        return MoveFileExA(InFolder(folder, from), InFolder(folder, to), 0) != FALSE;
+    }
+
+    void RemoveFile(FolderHandle folder, const CString& name) override { DeleteFileA(InFolder(folder, name)); }
+
+    FolderHandle MakeTemporaryFolder(CString& path) override {
+        // One for each thread: the threads of a batch make temporary files at once.
+        static thread_local std::mt19937_64 random{std::random_device{}()};
+        std::string base(MAX_PATH + 1, '\0');
+        DWORD length = GetTempPathA(static_cast<DWORD>(base.size()), base.data());
+        if (length == 0 || length > base.size()) return kNoFolder;
+        base.resize(length);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            CString candidate;
+            candidate.Format("%smoltravik-%016llx", base.c_str(), static_cast<unsigned long long>(random()));
+            if (CreateDirectoryA(candidate, nullptr)) {
+                path = candidate;
+                return OpenFolderAt(candidate, false);
+            }
+            if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+        }
+        return kNoFolder;
+    }
+
+    void RemoveTemporaryFolder(const CString& path) override {
+        RemoveContents(path);
+        RemoveDirectoryA(path);
+    }
 
     CString AbsolutePath(const CString& path) override {
         std::string absolute(MAX_PATH, '\0');
@@ -159,14 +304,6 @@ public:
         return CString(std::move(absolute));
     }
 
-    bool MakeDirectory(const CString& path) override { return CreateDirectoryA(path, nullptr) != FALSE; }
-
-    bool IsRealDirectory(const CString& path) override {
-        DWORD attributes = GetFileAttributesA(path);
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-               !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    }
-
     bool CurrentDirectory(CString& path) override {
         std::string buffer(MAX_PATH, '\0');
         for (;;) {
@@ -183,10 +320,23 @@ public:
 
     bool ChangeDirectory(const CString& path) override { return SetCurrentDirectoryA(path) != FALSE; }
 
+    bool ChangeDirectory(FolderHandle folder) override { return SetCurrentDirectoryA(AsFolder(folder).path) != FALSE; }
+
     LibraryHandle OpenLibrary(const char* fileName) override {
         // The program's folder, then System32: never the current directory
         // or PATH, where anyone may have left a library of the same name.
         return LoadLibraryExA(fileName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    }
+
+    std::vector<std::string> LibraryPlaces(const char* fileName) override {
+        std::vector<std::string> places;
+        std::string program(MAX_PATH, '\0');
+        DWORD length = GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        program.resize(length);
+        size_t slash = program.find_last_of("\\/");
+        if (length > 0 && slash != std::string::npos) places.push_back(program.substr(0, slash + 1) + fileName);
+        places.push_back(std::string(fileName) + " in the system folder (System32)");
+        return places;
     }
 
     void* LibrarySymbol(LibraryHandle library, const char* name) override {
@@ -194,6 +344,70 @@ public:
     }
 
     void CloseLibrary(LibraryHandle library) override { FreeLibrary(static_cast<HMODULE>(library)); }
+
+    bool StartOwnProgram(const std::vector<std::string>& arguments, ChildProcess& child) override {
+        std::wstring program = OwnModulePath();
+        if (program.empty()) return false;
+        std::wstring commandLine = Wide(WindowsCommandLine(Utf8(program), arguments));
+        // A child inherits every inheritable handle there is when it starts:
+        // one start at a time, so that none holds another's pipe open.
+        static ProcessMutex startLock;
+        ScopedLock locked(startLock);
+        HANDLE childInput = nullptr;
+        HANDLE ownInput = nullptr;
+        HANDLE childOutput = nullptr;
+        HANDLE ownOutput = nullptr;
+        if (!MakeChildPipe(true, childInput, ownInput)) return false;
+        if (!MakeChildPipe(false, childOutput, ownOutput)) {
+            CloseHandle(childInput);
+            CloseHandle(ownInput);
+            return false;
+        }
+        HANDLE process = GetCurrentProcess();
+        HANDLE childError = nullptr;
+        HANDLE ownError = GetStdHandle(STD_ERROR_HANDLE);
+        if (ownError && ownError != INVALID_HANDLE_VALUE)
+            DuplicateHandle(process, ownError, process, &childError, 0, TRUE, DUPLICATE_SAME_ACCESS);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = childInput;
+        startup.hStdOutput = childOutput;
+        startup.hStdError = childError;
+        PROCESS_INFORMATION started{};
+        // A new process group has Ctrl-C turned off from its start.
+        BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &started);
+        CloseHandle(childInput);
+        CloseHandle(childOutput);
+        if (childError) CloseHandle(childError);
+        if (!ok) {
+            CloseHandle(ownInput);
+            CloseHandle(ownOutput);
+            return false;
+        }
+        CloseHandle(started.hThread);
+        child = {reinterpret_cast<ProcessHandle>(started.hProcess), reinterpret_cast<FileHandle>(ownInput),
+                 reinterpret_cast<FileHandle>(ownOutput)};
+        return true;
+    }
+
+    bool ReadFromPipe(FileHandle pipe, std::string& bytes) override {
+        bytes.resize(1 << 16);
+        DWORD got = 0;
+        bool ok = ReadFile(AsHandle(pipe), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) != FALSE;
+        bytes.resize(ok ? got : 0);
+        return ok && got > 0;
+    }
+
+    int WaitForChild(ProcessHandle process) override {
+        HANDLE handle = reinterpret_cast<HANDLE>(process);
+        WaitForSingleObject(handle, INFINITE);
+        DWORD code = 0;
+        bool known = GetExitCodeProcess(handle, &code) != FALSE;
+        CloseHandle(handle);
+        return known ? static_cast<int>(code) : -1;
+    }
 };
 
 }  // namespace
@@ -202,5 +416,7 @@ Services& SystemServices() {
     static Win32Services services;
     return services;
 }
+
+Language SystemLanguage() { return LanguageOfWindowsLanguageId(GetUserDefaultUILanguage()); }
 
 }  // namespace platform

@@ -4,8 +4,28 @@
 #include <optional>
 #include <string>
 
+#include "platform/language.h"
+
 namespace platform {
 namespace {
+
+// The resources' language for the language of this run: the script holds
+// every dialog and string in these two. Asking by language, rather than
+// leaving the choice to the system, keeps the dialogs in the language of
+// the messages whatever the system would pick.
+LANGID ResourceLanguage() {
+    return CurrentLanguage() == Language::English ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                                  : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+}
+
+// A resource of the run's language; null when the module has none.
+const void* FindResourceData(HINSTANCE module, LPCSTR type, LPCSTR name, DWORD* size) {
+    HRSRC found = FindResourceExA(module, type, name, ResourceLanguage());
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    if (!loaded) return nullptr;
+    if (size) *size = SizeofResource(module, found);
+    return LockResource(loaded);
+}
 
 // Messages whose answer is the dialog procedure's return value itself
 // rather than DWLP_MSGRESULT.
@@ -127,9 +147,12 @@ HWND Win32WindowSystem::OwnerFor(const CDialog& dialog) const {
 }
 
 int Win32WindowSystem::RunModal(CDialog& dialog) {
+    const auto* layout = static_cast<const DLGTEMPLATE*>(
+        FindResourceData(m_resources, RT_DIALOG, MAKEINTRESOURCEA(dialog.m_nIDTemplate), nullptr));
+    if (!layout) return -1;
     ModalRun run{*this, dialog, std::nullopt};
-    INT_PTR result = DialogBoxParamA(m_resources, MAKEINTRESOURCEA(dialog.m_nIDTemplate), OwnerFor(dialog),
-                                     DialogProc, reinterpret_cast<LPARAM>(&run));
+    INT_PTR result = DialogBoxIndirectParamA(m_resources, layout, OwnerFor(dialog), DialogProc,
+                                             reinterpret_cast<LPARAM>(&run));
     if (run.window) {
         m_open.erase(std::find(m_open.begin(), m_open.end(), &*run.window));
         dialog.m_pWindow = nullptr;
@@ -193,16 +216,24 @@ bool Win32WindowSystem::AppendMenuItem(HMENU menu, UINT flags, UINT id, const ch
 HICON Win32WindowSystem::LoadIconResource(int id) { return LoadIconA(m_resources, MAKEINTRESOURCEA(id)); }
 
 bool Win32WindowSystem::LoadStringResource(unsigned id, CString& text) {
-    // LoadStringA cuts a long string to the buffer; grow until it fits.
-    for (std::string buffer(256, '\0');; buffer.resize(buffer.size() * 2)) {
-        int length = LoadStringA(m_resources, id, buffer.data(), static_cast<int>(buffer.size()));
-        if (length <= 0) return false;
-        if (static_cast<size_t>(length) + 1 < buffer.size()) {
-            buffer.resize(static_cast<size_t>(length));
-            text = CString(std::move(buffer));
-            return true;
-        }
-    }
+    // A string table block holds strings id / 16 * 16 to that + 15, each a
+    // count of UTF-16 units and the units; an empty string is no string.
+    DWORD size = 0;
+    const auto* block = static_cast<const WCHAR*>(
+        FindResourceData(m_resources, RT_STRING, MAKEINTRESOURCEA(id / 16 + 1), &size));
+    if (!block) return false;
+    const WCHAR* end = block + size / sizeof(WCHAR);
+    const WCHAR* entry = block;
+    for (unsigned skipped = 0; skipped < id % 16 && entry < end; ++skipped) entry += 1 + *entry;
+    if (entry >= end || *entry == 0 || *entry > end - entry - 1) return false;
+    // In the code page of the A functions, as LoadStringA gives it.
+    const int units = *entry;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, entry + 1, units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return false;
+    std::string converted(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, entry + 1, units, converted.data(), bytes, nullptr, nullptr);
+    text = CString(std::move(converted));
+    return true;
 }
 
 int Win32WindowSystem::SystemMetric(int index) { return GetSystemMetrics(index); }

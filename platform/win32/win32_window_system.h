@@ -49,7 +49,7 @@ private:
 class Win32WindowSystem final : public WindowSystem {
 public:
     // The dialog templates, icons and strings come from `resources`, the
-    // program's own module.
+    // program's own module; dialogs and strings in the language of the run.
     explicit Win32WindowSystem(HINSTANCE resources);
 
     // Shows the folder browser and returns the chosen item, null for

@@ -42,7 +42,8 @@ private:
 
 }  // namespace
 
-DialogDriver::DialogDriver(const platform::ResourceTable& resources) : side(resources) {
+DialogDriver::DialogDriver(const platform::ResourceTable& layouts, const platform::ResourceTable& sourceTexts)
+    : side(layouts, sourceTexts) {
     side.answerMessageBox = [this](const QString& text, const QString& caption) {
         messages << text;
         captions << caption;

@@ -18,7 +18,9 @@ namespace testing_support {
 
 class DialogDriver {
 public:
-    explicit DialogDriver(const platform::ResourceTable& resources = app::Resources());
+    // The Qt side with these layouts and source texts (QtWindowSystem's).
+    explicit DialogDriver(const platform::ResourceTable& layouts = app::Resources(),
+                          const platform::ResourceTable& sourceTexts = app::Resources(platform::Language::Chinese));
     ~DialogDriver();
     DialogDriver(const DialogDriver&) = delete;
     DialogDriver& operator=(const DialogDriver&) = delete;

@@ -17,11 +17,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTranslator>
 
 #include "app/about_dlg.h"
 #include "app/generator_dlg.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/qt_conversions.h"
+#include "platform/qt/qt_texts.h"
+#include "platform/qt/qt_translation.h"
 #include "tests/qt/dialog_driver.h"
 #include "tests/support/messages.h"
 #include "tests/support/temp_dir.h"
@@ -103,6 +106,38 @@ public:
     SampleDialog() : CDialog(kSampleDialog) {}
 };
 
+// A run in the language given, as the program starts one: in English the
+// translation file built beside the tests is installed for the while.
+class LanguageOfRun {
+public:
+    explicit LanguageOfRun(platform::Language language) : m_english(language == platform::Language::English) {
+        if (m_english && !platform::InstallEnglishTranslation(m_translator))
+            qFatal("no English translation in %s", qPrintable(platform::TranslationFolder()));
+        platform::SetCurrentLanguage(language);
+    }
+    ~LanguageOfRun() {
+        platform::SetCurrentLanguage(platform::Language::Chinese);
+        if (m_english) platform::RemoveEnglishTranslation(m_translator);
+    }
+    LanguageOfRun(const LanguageOfRun&) = delete;
+    LanguageOfRun& operator=(const LanguageOfRun&) = delete;
+
+private:
+    bool m_english;
+    QTranslator m_translator;
+};
+
+void AddLanguageRows() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("Chinese") << false << QStringLiteral("zh");
+    QTest::newRow("English") << true << QStringLiteral("en");
+}
+
+platform::Language LanguageOfRow(bool english) {
+    return english ? platform::Language::English : platform::Language::Chinese;
+}
+
 }  // namespace
 
 class QtDialogTest : public QObject {
@@ -141,7 +176,7 @@ private slots:
 
     void tabVisitsTheTabStopsInTemplateOrder() {
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [](QtDialogWindow& window) {
             const int count = static_cast<int>(std::size(kTabStops));
             for (int i = 0; i < count; ++i) {
@@ -173,7 +208,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, to);
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             window.Control(from)->setFocus(Qt::OtherFocusReason);
             Press(window.Control(from), Qt::Key(key));
@@ -193,7 +228,7 @@ private slots:
         QFETCH(int, box);
         QFETCH(int, key);
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         int result = driver.Run(dialog, [&](QtDialogWindow& window) {
             window.Control(box)->setFocus(Qt::OtherFocusReason);
             Press(window.Control(box), Qt::Key(key));
@@ -208,7 +243,7 @@ private slots:
 
     void enterOnAFocusedButtonPressesIt() {
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         int result = driver.Run(dialog, [&](QtDialogWindow& window) {
             window.Control(IDC_BROWSE)->setFocus(Qt::OtherFocusReason);
             Press(window.Control(IDC_BROWSE), Qt::Key_Return);
@@ -233,7 +268,7 @@ private slots:
     void escapeTheCloseBoxAndTheCloseEntryEndWithCancel() {
         QFETCH(QString, way);
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         bool ended = false;
         int result = driver.Run(dialog, [&](QtDialogWindow& window) {
             if (way == QLatin1String("escape in box")) {
@@ -270,7 +305,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             QWidget* edit = window.Control(box);
             window.SetItemText(box, platform::ToBytes(text));
@@ -291,7 +326,7 @@ private slots:
 
     void typedTextReachesTheFormAsUtf8() {
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             QWidget* version = window.Control(IDC_VERSION);
             Press(version, Qt::Key_A, Qt::ControlModifier);
@@ -316,7 +351,7 @@ private slots:
         QFETCH(QByteArray, codList);
         QFETCH(QByteArray, folder);
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             dialog.m_strCodList = CString(codList.toStdString());
             dialog.m_strFolder = CString(folder.toStdString());
@@ -333,7 +368,7 @@ private slots:
 
     void codListNeitherWrapsNorScrolls() {
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             auto* list = ControlOf<QPlainTextEdit>(window, IDC_COD_LIST);
             QString longName = QString(60, QLatin1Char('L')) + QStringLiteral(".cod");
@@ -351,7 +386,7 @@ private slots:
 
     void aboutEntryOfTheContextMenuOpensTheAboutBox() {
         DialogDriver driver;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         bool aboutShown = false;
         driver.Run(dialog, [&](QtDialogWindow& window) {
             driver.WhenShown<QMenu>([](QMenu& menu) {
@@ -385,30 +420,86 @@ private slots:
         QVERIFY(aboutShown);
     }
 
+    // Both dialogs, the context menu's entries and a message in each
+    // language: the layouts from that language's half of the resources, the
+    // English texts through Qt's translator, and each equal to the
+    // catalogue's own text.
+    void dialogsSpeakTheLanguageOfTheRun_data() { AddLanguageRows(); }
+    void dialogsSpeakTheLanguageOfTheRun() {
+        QFETCH(bool, english);
+        QFETCH(QString, suffix);
+        platform::Language language = LanguageOfRow(english);
+        LanguageOfRun run(language);
+        const platform::ResourceTable& resources = app::Resources(language);
+        auto expectTemplateTexts = [](const QtDialogWindow& window, const platform::DialogTemplate& layout) {
+            QCOMPARE(window.windowTitle(), Utf8(layout.caption));
+            for (size_t i = 0; i < layout.controls.size(); ++i) {
+                const platform::ControlTemplate& control = layout.controls[i];
+                QCOMPARE(window.Layout().controls[i].cx, control.cx);
+                if (std::string_view(control.windowClass) == "Edit") continue;
+                QCOMPARE(VisibleText(window.ControlAt(i)), Utf8(control.text).remove(QChar('\r')));
+            }
+            ExpectTextsFit(window);
+        };
+        DialogDriver driver(resources);
+        CGeneratorDlg dialog(platform::SystemServices());
+        bool aboutShown = false;
+        driver.Run(dialog, [&](QtDialogWindow& window) {
+            expectTemplateTexts(window, *resources.FindDialog(IDD_GENERATOR));
+            testing_support::SaveScreenshot(window, QStringLiteral("qt-generator-%1.png").arg(suffix));
+            ControlOf<QPushButton>(window, IDOK)->click();
+            QTest::mouseClick(window.Control(IDC_BROWSE), Qt::LeftButton);
+            driver.WhenShown<QMenu>([&](QMenu& menu) {
+                QList<QAction*> entries = menu.actions();
+                QCOMPARE(entries[0]->text(), Utf8(platform::qt_texts::kCloseEntry.In(language)));
+                QCOMPARE(entries[2]->text(), Utf8(resources.FindString(IDS_ABOUT_MENU)));
+                Press(&menu, Qt::Key_A);
+            });
+            driver.WhenShown<QtDialogWindow>([&](QtDialogWindow& about) {
+                aboutShown = true;
+                expectTemplateTexts(about, *resources.FindDialog(IDD_ABOUT));
+                testing_support::SaveScreenshot(about, QStringLiteral("qt-about-%1.png").arg(suffix));
+                Press(about.Control(IDOK), Qt::Key_Return);
+            });
+            OpenContextMenu(window);
+        });
+        QVERIFY(aboutShown);
+        QCOMPARE(driver.messages, QStringList{Utf8(testing_support::messages::kNoCodFiles.In(language))});
+        QCOMPARE(driver.browserTitles, QStringList{Utf8(resources.FindString(IDS_BROWSE_TITLE))});
+    }
+
+    // Qt's own message box with the success message, whose folder goes
+    // into the translated text.
+    void generatesTheDescriptorOfARealFolder_data() { AddLanguageRows(); }
     void generatesTheDescriptorOfARealFolder() {
+        QFETCH(bool, english);
+        QFETCH(QString, suffix);
+        platform::Language language = LanguageOfRow(english);
+        LanguageOfRun run(language);
         testing_support::TempDir folder;
         testing_support::WriteFileOfSize(folder / "Demo.cod", 123456);
         testing_support::WriteFileOfSize(folder / "Demo-1.cod", 65432);
         QString path = QString::fromStdString(folder.str());
-        DialogDriver driver;
+        DialogDriver driver(app::Resources(language));
         driver.browserAnswers << path;
         // The message box is Qt's own this time.
         driver.side.answerMessageBox = nullptr;
         bool boxShown = false;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             QTest::mouseClick(window.Control(IDC_BROWSE), Qt::LeftButton);
             QCOMPARE(VisibleText(window.Control(IDC_FOLDER)), path);
             QCOMPARE(VisibleText(window.Control(IDC_COD_LIST)), QStringLiteral("Demo-1.cod\nDemo.cod\n"));
             QCOMPARE(VisibleText(window.Control(IDC_NAME)), QStringLiteral("Demo"));
-            testing_support::SaveScreenshot(window, QStringLiteral("qt-main.png"));
+            testing_support::SaveScreenshot(window, QStringLiteral("qt-main-%1.png").arg(suffix));
 
             driver.WhenShown<QMessageBox>([&](QMessageBox& box) {
                 boxShown = true;
-                QCOMPARE(box.text(), QString::fromStdString(testing_support::messages::Success(folder.str())));
+                QCOMPARE(box.text(),
+                         QString::fromStdString(testing_support::messages::Success(folder.str(), language)));
                 QCOMPARE(box.windowTitle(), QStringLiteral("moltravik_qt_tests"));
                 QCOMPARE(box.buttons().size(), 1);
-                testing_support::SaveScreenshot(box, QStringLiteral("qt-message.png"));
+                testing_support::SaveScreenshot(box, QStringLiteral("qt-message-%1.png").arg(suffix));
                 QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
             });
             QTest::mouseClick(window.Control(IDOK), Qt::LeftButton);
@@ -432,7 +523,7 @@ private slots:
         DialogDriver driver;
         driver.side.answerFolderBrowser = nullptr;
         bool chooserShown = false;
-        CGeneratorDlg dialog;
+        CGeneratorDlg dialog(platform::SystemServices());
         driver.Run(dialog, [&](QtDialogWindow& window) {
             window.SetItemText(IDC_FOLDER, "/before");
             driver.WhenShown<QFileDialog>([&](QFileDialog& chooser) {
@@ -454,7 +545,7 @@ private slots:
     }
 
     void labelMnemonicsFollowTheirPrefixStyle() {
-        DialogDriver driver(kSampleResources);
+        DialogDriver driver(kSampleResources, kSampleResources);
         SampleDialog dialog;
         driver.Run(dialog, [](QtDialogWindow& window) {
             window.Control(IDOK)->setFocus(Qt::OtherFocusReason);
@@ -466,7 +557,7 @@ private slots:
     }
 
     void editableMultiLineBoxWrapsAndLeavesEnterToTheDialog() {
-        DialogDriver driver(kSampleResources);
+        DialogDriver driver(kSampleResources, kSampleResources);
         SampleDialog dialog;
         int result = driver.Run(dialog, [](QtDialogWindow& window) {
             auto* notes = ControlOf<QPlainTextEdit>(window, kNotesBox);

@@ -4,7 +4,8 @@
 
 namespace testing_support {
 
-DialogHarness::DialogHarness() : side(app::Resources(), "moltravik-test") {
+DialogHarness::DialogHarness(platform::Services& servicesToUse)
+    : side(app::Resources(), "moltravik-test"), services(servicesToUse) {
     side.onMessageBox = [this](const CString& text, const CString& caption) {
         messages.push_back(text.bytes());
         captions.push_back(caption.bytes());
@@ -24,7 +25,7 @@ DialogHarness::DialogHarness() : side(app::Resources(), "moltravik-test") {
 DialogHarness::~DialogHarness() { platform::SetCurrentWindowSystem(nullptr); }
 
 void DialogHarness::Run(const std::function<void(platform::HeadlessWindow&, CGeneratorDlg&)>& script) {
-    CGeneratorDlg dialog;
+    CGeneratorDlg dialog(services);
     side.onDialogOpen = [&](platform::HeadlessWindow& window) {
         if (&window.Dialog() == &dialog) script(window, dialog);
     };

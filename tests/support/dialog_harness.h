@@ -15,7 +15,7 @@ namespace testing_support {
 // place, and records the message boxes it shows.
 class DialogHarness {
 public:
-    DialogHarness();
+    explicit DialogHarness(platform::Services& services = platform::SystemServices());
     ~DialogHarness();
     DialogHarness(const DialogHarness&) = delete;
     DialogHarness& operator=(const DialogHarness&) = delete;
@@ -27,6 +27,7 @@ public:
     std::vector<std::string> browserTitles;
 
     platform::HeadlessWindowSystem side;
+    platform::Services& services;
 
     // Runs the dialog modally; the script acts while it is open.
     void Run(const std::function<void(platform::HeadlessWindow&, CGeneratorDlg&)>& script);

@@ -1,22 +1,36 @@
 #include "tests/support/fake_services.h"
 
-#include <cstdlib>
-
 namespace testing_support {
 
-FakeServices::FakeServices() : m_real(platform::SystemServices()) { m_real.CurrentDirectory(m_startDirectory); }
+FakeServices::FakeServices() : m_real(platform::SystemServices()) {}
 
-bool FakeServices::FindCodFiles(const CString& folder, std::vector<platform::FoundFile>& found) {
-    return m_real.FindCodFiles(folder, found);
+platform::FolderHandle FakeServices::OpenFolder(const CString& path) { return m_real.OpenFolder(path); }
+platform::FolderHandle FakeServices::OpenSubfolder(platform::FolderHandle parent, const CString& name) {
+    return m_real.OpenSubfolder(parent, name);
 }
-bool FakeServices::FileSize(const CString& path, uint32_t& size) { return m_real.FileSize(path, size); }
-bool FakeServices::ReadFileStart(const CString& path, size_t count, std::string& bytes) {
-    return m_real.ReadFileStart(path, count, bytes);
+void FakeServices::CloseFolder(platform::FolderHandle folder) { m_real.CloseFolder(folder); }
+bool FakeServices::MakeSubfolder(platform::FolderHandle parent, const CString& name) {
+    return m_real.MakeSubfolder(parent, name);
 }
-platform::FileHandle FakeServices::CreateTempFileIn(const CString& folder, CString& path) {
-    return failCreate ? platform::kNoFile : m_real.CreateTempFileIn(folder, path);
+bool FakeServices::ListFolder(platform::FolderHandle folder, std::vector<platform::FolderEntry>& entries) {
+    return m_real.ListFolder(folder, entries);
+}
+bool FakeServices::FileSize(platform::FolderHandle folder, const CString& name, uint64_t& size) {
+    return m_real.FileSize(folder, name, size);
+}
+bool FakeServices::ReadFileStart(platform::FolderHandle folder, const CString& name, size_t count,
+                                 std::string& bytes) {
+    return m_real.ReadFileStart(folder, name, count, bytes);
+}
+bool FakeServices::ReadFileChunks(platform::FolderHandle folder, const CString& name,
+                                  const std::function<bool(std::string_view)>& chunk) {
+    return m_real.ReadFileChunks(folder, name, chunk);
+}
+platform::FileHandle FakeServices::CreateTempFile(platform::FolderHandle folder, CString& name) {
+    return failCreate ? platform::kNoFile : m_real.CreateTempFile(folder, name);
 }
 bool FakeServices::WriteToFile(platform::FileHandle file, const std::string& bytes) {
+    if (beforeWrite) beforeWrite();
     if (failWrite) {
         // Half the text reaches the file before the write fails.
         m_real.WriteToFile(file, bytes.substr(0, bytes.size() / 2));
@@ -25,17 +39,21 @@ bool FakeServices::WriteToFile(platform::FileHandle file, const std::string& byt
     return m_real.WriteToFile(file, bytes);
 }
 bool FakeServices::CloseFile(platform::FileHandle file) { return m_real.CloseFile(file); }
-bool FakeServices::RenameOver(const CString& from, const CString& to) { return m_real.RenameOver(from, to); }
-void FakeServices::RemoveFile(const CString& path) { m_real.RemoveFile(path); }
+bool FakeServices::RenameOver(platform::FolderHandle folder, const CString& from, const CString& to) {
+    return m_real.RenameOver(folder, from, to);
+}
+bool FakeServices::RenameNew(platform::FolderHandle folder, const CString& from, const CString& to) {
+    return m_real.RenameNew(folder, from, to);
+}
+void FakeServices::RemoveFile(platform::FolderHandle folder, const CString& name) { m_real.RemoveFile(folder, name); }
+platform::FolderHandle FakeServices::MakeTemporaryFolder(CString& path) { return m_real.MakeTemporaryFolder(path); }
+void FakeServices::RemoveTemporaryFolder(const CString& path) { m_real.RemoveTemporaryFolder(path); }
 CString FakeServices::AbsolutePath(const CString& path) { return m_real.AbsolutePath(path); }
-bool FakeServices::MakeDirectory(const CString& path) { return m_real.MakeDirectory(path); }
-bool FakeServices::IsRealDirectory(const CString& path) { return m_real.IsRealDirectory(path); }
 bool FakeServices::CurrentDirectory(CString& path) { return m_real.CurrentDirectory(path); }
-
-bool FakeServices::ChangeDirectory(const CString& path) {
-    directoryChanges.push_back(path.bytes());
-    if (failChangeDirectoryTo && !(path == m_startDirectory)) return false;
-    return m_real.ChangeDirectory(path);
+bool FakeServices::ChangeDirectory(const CString& path) { return m_real.ChangeDirectory(path); }
+bool FakeServices::ChangeDirectory(platform::FolderHandle folder) {
+    if (beforeChangeDirectory) beforeChangeDirectory();
+    return !failChangeDirectory && m_real.ChangeDirectory(folder);
 }
 
 platform::LibraryHandle FakeServices::OpenLibrary(const char* fileName) {
@@ -45,6 +63,8 @@ platform::LibraryHandle FakeServices::OpenLibrary(const char* fileName) {
     return &found->second;
 }
 
+std::vector<std::string> FakeServices::LibraryPlaces(const char* fileName) { return {std::string("fake:") + fileName}; }
+
 void* FakeServices::LibrarySymbol(platform::LibraryHandle library, const char* name) {
     auto& symbols = *static_cast<std::map<std::string, void*>*>(library);
     auto found = symbols.find(name);
@@ -53,15 +73,12 @@ void* FakeServices::LibrarySymbol(platform::LibraryHandle library, const char* n
 
 void FakeServices::CloseLibrary(platform::LibraryHandle) { ++libraryCloses; }
 
-void* FakeServices::AllocateBlock(size_t size) {
-    ++allocations;
-    if (allocations == failAllocationNumber) return nullptr;
-    return std::malloc(size);
+bool FakeServices::StartOwnProgram(const std::vector<std::string>& arguments, platform::ChildProcess& child) {
+    return !failStartOwnProgram && m_real.StartOwnProgram(arguments, child);
 }
-
-void FakeServices::FreeBlock(void* block) {
-    ++frees;
-    std::free(block);
+bool FakeServices::ReadFromPipe(platform::FileHandle pipe, std::string& bytes) {
+    return m_real.ReadFromPipe(pipe, bytes);
 }
+int FakeServices::WaitForChild(platform::ProcessHandle process) { return m_real.WaitForChild(process); }
 
 }  // namespace testing_support

@@ -1,18 +1,30 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// The dialog's messages, as the tests expect to see them.
+#include "jad/generate_sink.h"
+#include "jad/messages.h"
+
+// The dialog's messages, from their one home, for the tests to expect.
 namespace testing_support::messages {
 
-inline constexpr const char* kNoCodFiles = "这个文件夹下没有cod文件，请选择正确目录！";
-inline constexpr const char* kFormIncomplete = "请填写软件信息完整后再生成jad文件！";
-inline constexpr const char* kBadVersion = "版本号格式不正确，请确认版本号格式形如：xx.xx，其中x只能为数字！";
-inline constexpr const char* kCreateFailed = "创建jad文件失败！";
-inline constexpr const char* kWriteFailed = "写入jad文件失败！";
-inline constexpr const char* kReadFailed = "读取cod文件失败！";
+using namespace ::messages;
 
-inline std::string Success(const std::string& folder) { return "在文件夹【" + folder + "】下生成jad文件成功"; }
+// The success message for the folder, in the language given.
+inline std::string Success(const std::string& folder, platform::Language language = platform::CurrentLanguage()) {
+    const std::string_view format = kSucceededFormat.In(language);
+    const size_t at = format.find("%s");
+    return std::string(format.substr(0, at)) + folder + std::string(format.substr(at + 2));
+}
+
+// A sink for Generate called without a dialog: what it would show, in order.
+class ShownMessages final : public GenerateSink {
+public:
+    void ShowMessage(const CString& text, MessageKind) override { shown.push_back(text.bytes()); }
+    void EndWaitCursor() override {}
+    std::vector<std::string> shown;
+};
 
 }  // namespace testing_support::messages

@@ -3,14 +3,23 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace testing_support {
 
 TempDir::TempDir() {
+#if defined(_WIN32)
+    // No mkdtemp: a random name, tried again while it is taken.
+    std::random_device random;
+    do {
+        m_path = std::filesystem::temp_directory_path() / ("moltravik-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(m_path));
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "moltravik-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

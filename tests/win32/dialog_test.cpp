@@ -3,32 +3,39 @@
 // user's place. The build names this program Moltravik.exe, as message
 // boxes carry the program's file name as their caption.
 //
-//   Moltravik.exe SCRATCH ARTIFACTS
+//   Moltravik.exe zh|en SCRATCH ARTIFACTS
 //       the resources and the Win32 services, then three runs of the main
 //       dialog: start and layout, the close box, the whole road on real
 //       folders. SCRATCH holds linked\Big, a link to the folder elsewhere,
 //       which no test can make on Windows without privileges
-//   Moltravik.exe --without-unzdll SCRATCH PLANTED
+//   Moltravik.exe zh|en --without-unzdll SCRATCH PLANTED
 //       run from a folder without UNZDLL.DLL, the current directory
 //       holding one (PLANTED)
 //
-// SCRATCH and ARTIFACTS are Windows paths; the pictures of both dialogs go
-// to ARTIFACTS as BMP files.
+// zh or en is the language the user's interface language must give; the
+// run then speaks it, as the program does. SCRATCH and ARTIFACTS are
+// Windows paths; the pictures of both dialogs go to ARTIFACTS as BMP
+// files, named for the language (main-en.bmp).
 #include "platform/types.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/resource.h"
 #include "app/resources.h"
+#include "version.h"
 #include "platform/afxwin.h"
+#include "platform/language.h"
+#include "cod/folder_scan.h"
 #include "platform/services.h"
 #include "platform/win32/win32_window_system.h"
+#include "tests/support/messages.h"
 #include "tests/support/zip_writer.h"
 #include "tests/win32/check.h"
 #include "tests/win32/ui_driver.h"
@@ -37,12 +44,15 @@ namespace {
 
 using namespace win32_test;
 
-constexpr const char* kMainCaption = "Jad文件生成器";
-constexpr const char* kAboutCaption = "关于 Moltravik";
-constexpr const char* kNoCodFiles = "这个文件夹下没有cod文件，请选择正确目录！";
+// The resources and messages of the run's language, which the test expects
+// to see: the same tables the other sides read.
+const platform::ResourceTable& Expected() { return app::Resources(); }
+std::string MainCaption() { return Expected().FindDialog(IDD_GENERATOR)->caption; }
+std::string AboutCaption() { return Expected().FindDialog(IDD_ABOUT)->caption; }
 
 std::string g_scratch;
 std::string g_artifacts;
+std::string g_languageName;  // "zh" or "en"
 HICON g_mainIcon = nullptr;
 
 // ---- the folder browser, answered in the user's place ----
@@ -90,7 +100,7 @@ HWND WaitForCaption(const std::string& caption) {
     return WaitForDialog([&](HWND w) { return WindowText(w) == caption; }, "the dialog " + caption);
 }
 
-HWND MainDialog() { return WaitForCaption(kMainCaption); }
+HWND MainDialog() { return WaitForCaption(MainCaption().c_str()); }
 
 std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
@@ -264,7 +274,7 @@ void StartAndLayout() {
             CHECK(separator.fType & MFT_SEPARATOR);
             char text[128] = "";
             GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
-            CHECK_EQ(std::string(text), std::string("关于 Moltravik(&A)..."));
+            CHECK_EQ(std::string(text), std::string(Expected().FindString(IDS_ABOUT_MENU)));
             CHECK_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(ID_SYS_ABOUT));
         }
     }
@@ -273,7 +283,7 @@ void StartAndLayout() {
         for (UINT command = 0x0010; command <= 0x001F; ++command) {
             Scope commandScope("system command " + std::to_string(command));
             PostMessageA(dialog, WM_SYSCOMMAND, command, 0);
-            HWND about = WaitForCaption(kAboutCaption);
+            HWND about = WaitForCaption(AboutCaption().c_str());
             CHECK_EQ(GetWindow(about, GW_OWNER), dialog);
             if (command == 0x0010) {
                 CheckLayout(about, *resources.FindDialog(IDD_ABOUT));
@@ -281,7 +291,7 @@ void StartAndLayout() {
                 POINT mainCentre = CentreOf(dialog);
                 CHECK(Near(aboutCentre.x, mainCentre.x));
                 CHECK(Near(aboutCentre.y, mainCentre.y));
-                CHECK(SaveWindowPicture(about, g_artifacts + "\\about.bmp"));
+                CHECK(SaveWindowPicture(about, g_artifacts + "\\about-" + g_languageName + ".bmp"));
             }
             PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             WaitUntilGone(about, "the About box to close");
@@ -290,7 +300,7 @@ void StartAndLayout() {
         // marker posted after it is taken.
         PostMessageA(dialog, WM_SYSCOMMAND, 0x0020, 0);
         Settle();
-        CHECK(FindDialogByCaption(kAboutCaption) == nullptr);
+        CHECK(FindDialogByCaption(AboutCaption().c_str()) == nullptr);
         CHECK(IsWindowVisible(dialog));
     }
     {
@@ -320,7 +330,7 @@ void StartAndLayout() {
         Scope scope("Enter without a folder");
         PressInName(dialog, VK_RETURN);
         ShownMessage shown = AnswerMessageBox(dialog);
-        CHECK_EQ(shown.text, std::string(kNoCodFiles));
+        CHECK_EQ(shown.text, std::string(testing_support::messages::kNoCodFiles.Get()));
         CHECK_EQ(shown.caption, std::string("Moltravik"));
         CHECK(NoMessageBoxOver(dialog));
         CHECK(IsWindowVisible(dialog));
@@ -357,7 +367,7 @@ void Road() {
         CHECK_EQ(g_browser.shown, 1);
         CHECK(g_browser.seen.hwndOwner == nullptr);
         CHECK(g_browser.seen.pidlRoot == nullptr);
-        CHECK_EQ(g_browser.title, std::string("请选择cod所在的文件夹:"));
+        CHECK_EQ(g_browser.title, std::string(Expected().FindString(IDS_BROWSE_TITLE)));
         CHECK_EQ(g_browser.seen.ulFlags, 0u);
         CHECK(g_browser.seen.lpfn == nullptr);
         CHECK_EQ(ItemText(dialog, IDC_FOLDER), folder);
@@ -380,11 +390,11 @@ void Road() {
     {
         Scope scope("generating");
         SetWindowTextA(GetDlgItem(dialog, IDC_VENDOR), "工作室 Studio");
-        CHECK(SaveWindowPicture(dialog, g_artifacts + "\\main.bmp"));
+        CHECK(SaveWindowPicture(dialog, g_artifacts + "\\main-" + g_languageName + ".bmp"));
         PressInName(dialog, VK_RETURN);
         ShownMessage shown = AnswerMessageBox(dialog);
         CHECK_EQ(shown.caption, std::string("Moltravik"));
-        CHECK_EQ(shown.text, "在文件夹【" + folder + "】下生成jad文件成功");
+        CHECK_EQ(shown.text, testing_support::messages::Success(folder));
         CHECK(NoMessageBoxOver(dialog));
         std::string jad = ReadBytes(folder + "\\游戏.jad");
         CHECK(jad.starts_with("RIM-COD-Module-Name: 游戏\nMIDlet-Name: 游戏\n"));
@@ -404,7 +414,7 @@ void Road() {
         CHECK_EQ(ItemText(dialog, IDC_NAME), std::string("Big"));
         PressInName(dialog, VK_RETURN);
         ShownMessage shown = AnswerMessageBox(dialog);
-        CHECK_EQ(shown.text, "在文件夹【" + archiveFolder + "\\Big】下生成jad文件成功");
+        CHECK_EQ(shown.text, testing_support::messages::Success(archiveFolder + "\\Big"));
         CHECK(NoMessageBoxOver(dialog));
         CHECK_EQ(ReadBytes(archiveFolder + "\\Big\\Big-1.cod"), module + module);
         std::string jad = ReadBytes(archiveFolder + "\\Big\\Big.jad");
@@ -415,7 +425,11 @@ void Road() {
         // The archive's folder is a link: nothing is extracted through it.
         Scope scope("a link in the lone archive's folder");
         const std::string linked = g_scratch + "\\linked";
-        CHECK(!platform::SystemServices().IsRealDirectory(linked + "\\Big"));
+        {
+            platform::Services& services = platform::SystemServices();
+            platform::OpenedFolder parent(services, services.OpenFolder(linked));
+            CHECK(parent.IsOpen() && services.OpenSubfolder(parent.get(), "Big") == platform::kNoFolder);
+        }
         std::string module = CodModule(70000, 5);
         WriteBytes(linked + "\\Big.cod",
                    testing_support::MakeZip({{"Big.cod", module}, {"Big-1.cod", module + module}}, false));
@@ -453,12 +467,9 @@ void WithoutUnzdll() {
 // ---- the services, directly ----
 
 std::string Listing(const std::string& folder) {
-    std::vector<platform::FoundFile> found;
-    bool any = platform::SystemServices().FindCodFiles(folder, found);
-    std::vector<std::string> names;
-    for (const platform::FoundFile& entry : found) names.push_back(entry.name.bytes() + (entry.isDirectory ? "/" : ""));
-    std::sort(names.begin(), names.end());
-    return (any ? "found " : "none ") + Joined(names);
+    CodListing listing;
+    bool read = ListCodFolder(platform::SystemServices(), folder, listing);
+    return (read ? "read " : "unread ") + listing.text.bytes();
 }
 
 void CheckServices() {
@@ -472,29 +483,28 @@ void CheckServices() {
     MakeFolder(folder + "\\dir.cod");
     {
         Scope listing("listing");
-        CHECK_EQ(Listing(folder), std::string("found Mixed.CoD|dir.cod/|"));
-        CHECK_EQ(Listing(folder + "\\readme.txt"), std::string("none "));
-        // FindFirstFileA takes MAX_PATH bytes: "\*.cod" and the NUL leave 253
-        // for the folder.
-        for (size_t length : {size_t{253}, size_t{254}}) {
-            std::string deep = g_scratch + "\\";
-            deep.append(length - deep.size(), 'd');
-            MakeFolder(deep);
-            WriteBytes(deep + "\\x.cod", "x");
-            CHECK_EQ(Listing(deep), std::string(length <= 253 ? "found x.cod|" : "none "));
-        }
+        CHECK_EQ(Listing(folder), std::string("read Mixed.CoD\r\n"));
+        CHECK_EQ(Listing(folder + "\\readme.txt"), std::string("unread "));
+        std::string deep = g_scratch + "\\";
+        deep.append(253 - deep.size(), 'd');
+        MakeFolder(deep);
+        WriteBytes(deep + "\\x.cod", "x");
+        CHECK_EQ(Listing(deep), std::string("read x.cod\r\n"));
+        CHECK_EQ(Listing(deep + "\\" + std::string(300, 'e')), std::string("unread "));
     }
+    platform::OpenedFolder opened(services, services.OpenFolder(folder));
+    CHECK(opened.IsOpen());
     {
         Scope sizes("file sizes");
-        uint32_t size = 0;
-        CHECK(services.FileSize(folder + "\\Mixed.CoD", size));
+        uint64_t size = 0;
+        CHECK(services.FileSize(opened.get(), "Mixed.CoD", size));
         CHECK_EQ(size, 3u);
-        CHECK(!services.FileSize(folder + "\\dir.cod", size));
-        CHECK(!services.FileSize(folder + "\\missing.cod", size));
+        CHECK(!services.FileSize(opened.get(), "dir.cod", size));
+        CHECK(!services.FileSize(opened.get(), "missing.cod", size));
     }
     {
         Scope paths("absolute paths");
-        CHECK(services.ChangeDirectory(folder));
+        CHECK(services.ChangeDirectory(CString(folder)));
         CString current;
         CHECK(services.CurrentDirectory(current));
         CHECK_EQ(current.bytes(), folder);
@@ -509,28 +519,27 @@ void CheckServices() {
             {"C:\\", "C:\\"},
         };
         for (const auto& c : cases) CHECK_EQ(services.AbsolutePath(c.given).bytes(), c.absolute);
-        CHECK(services.IsRealDirectory(folder));
-        CHECK(!services.IsRealDirectory(folder + "\\Mixed.CoD"));
-        CHECK(!services.IsRealDirectory(folder + "\\missing"));
+        CHECK(services.OpenSubfolder(opened.get(), "Mixed.CoD") == platform::kNoFolder);
+        CHECK(services.OpenSubfolder(opened.get(), "missing") == platform::kNoFolder);
     }
     {
         Scope replacing("writing beside the descriptor");
         WriteBytes(folder + "\\target.jad", "old");
         CString first;
         CString second;
-        platform::FileHandle file = services.CreateTempFileIn(folder, first);
-        platform::FileHandle other = services.CreateTempFileIn(folder, second);
+        platform::FileHandle file = services.CreateTempFile(opened.get(), first);
+        platform::FileHandle other = services.CreateTempFile(opened.get(), second);
         if (CHECK(file != platform::kNoFile && other != platform::kNoFile)) {
             CHECK(first != second);
-            CHECK(first.bytes().starts_with(folder + "\\"));
+            CHECK(Exists(folder + "\\" + first.bytes()));
             CHECK(services.WriteToFile(file, "new"));
             CHECK(services.CloseFile(file));
             CHECK(services.CloseFile(other));
-            CHECK(services.RenameOver(first, folder + "\\target.jad"));
+            CHECK(services.RenameOver(opened.get(), first, "target.jad"));
             CHECK_EQ(ReadBytes(folder + "\\target.jad"), std::string("new"));
-            CHECK(!Exists(first.bytes()));
-            services.RemoveFile(second);
-            CHECK(!Exists(second.bytes()));
+            CHECK(!Exists(folder + "\\" + first.bytes()));
+            services.RemoveFile(opened.get(), second);
+            CHECK(!Exists(folder + "\\" + second.bytes()));
         }
     }
     {
@@ -549,17 +558,22 @@ void CheckServices() {
 void CheckResources(HINSTANCE module) {
     Scope scope("resources");
     const WORD chinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    // The dialogs and strings in both languages; the icon and the version
+    // record once.
     struct {
         LPCSTR type;
         unsigned id;
-    } entries[] = {{RT_DIALOG, IDD_GENERATOR},
-                   {RT_DIALOG, IDD_ABOUT},
-                   {RT_STRING, IDS_ABOUT_MENU / 16 + 1},
-                   {RT_GROUP_ICON, IDI_MAIN},
-                   {RT_VERSION, 1}};
+        bool inEnglish;
+    } entries[] = {{RT_DIALOG, IDD_GENERATOR, true},
+                   {RT_DIALOG, IDD_ABOUT, true},
+                   {RT_STRING, IDS_ABOUT_MENU / 16 + 1, true},
+                   {RT_GROUP_ICON, IDI_MAIN, false},
+                   {RT_VERSION, 1, false}};
     for (const auto& entry : entries) {
         Scope entryScope("resource " + std::to_string(entry.id));
         CHECK(FindResourceExA(module, entry.type, MAKEINTRESOURCEA(entry.id), chinese) != nullptr);
+        CHECK_EQ(FindResourceExA(module, entry.type, MAKEINTRESOURCEA(entry.id), english) != nullptr, entry.inEnglish);
     }
 
     {
@@ -614,12 +628,12 @@ void CheckResources(HINSTANCE module) {
     } strings[] = {
         {"CompanyName", ""},
         {"FileDescription", "Moltravik Microsoft 基础类应用程序"},
-        {"FileVersion", "1, 0, 0, 1"},
+        {"FileVersion", MOLTRAVIK_VERSION_TEXT},
         {"InternalName", "Moltravik"},
         {"LegalTrademarks", ""},
         {"OriginalFilename", "Moltravik.EXE"},
         {"ProductName", "Moltravik 应用程序"},
-        {"ProductVersion", "1, 0, 0, 1"},
+        {"ProductVersion", MOLTRAVIK_VERSION_TEXT},
     };
     for (const auto& entry : strings) {
         Scope entryScope(entry.name);
@@ -653,12 +667,23 @@ void RunSession(platform::WindowSystem& side, void (*script)()) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool withoutUnzdll = argc == 4 && std::string(argv[1]) == "--without-unzdll";
-    if (!withoutUnzdll && argc != 3) {
-        std::fputs("usage: Moltravik.exe SCRATCH ARTIFACTS | --without-unzdll SCRATCH PLANTED\n", stderr);
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    const bool withoutUnzdll = args.size() == 4 && args[1] == "--without-unzdll";
+    const std::optional<platform::Language> expected =
+        args.empty() ? std::nullopt : platform::LanguageNamed(args[0]);
+    if (!expected || (!withoutUnzdll && args.size() != 3)) {
+        std::fputs("usage: Moltravik.exe zh|en SCRATCH ARTIFACTS | zh|en --without-unzdll SCRATCH PLANTED\n", stderr);
         return 2;
     }
-    g_scratch = argv[withoutUnzdll ? 2 : 1];
+    g_languageName = args[0];
+    g_scratch = args[withoutUnzdll ? 2 : 1];
+    {
+        Scope scope("interface language");
+        // WinMain's choice: the user's interface language must give the
+        // language the run was started for.
+        CHECK(platform::SystemLanguage() == *expected);
+        platform::SetCurrentLanguage(*expected);
+    }
     {
         Scope scope("code page");
         // The manifest makes every A function speak UTF-8, whatever the system's settings.
@@ -673,10 +698,10 @@ int main(int argc, char** argv) {
     side.showFolderBrowser = [](BROWSEINFOA& info) { return g_browser.Answer(info); };
 
     if (withoutUnzdll) {
-        SetCurrentDirectoryA(argv[3]);
+        SetCurrentDirectoryA(args[3].c_str());
         RunSession(side, WithoutUnzdll);
     } else {
-        g_artifacts = argv[2];
+        g_artifacts = args[2];
         CheckResources(module);
         CheckServices();
         RunSession(side, StartAndLayout);

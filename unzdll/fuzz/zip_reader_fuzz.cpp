@@ -20,15 +20,19 @@ void Require(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const unzdll::ByteView archive(data, size);
+    const unzdll::MemoryArchive archive(unzdll::ByteView(data, size));
     const auto directoryOrFault = unzdll::ReadCentralDirectory(archive);
     const auto* directory = std::get_if<unzdll::CentralDirectory>(&directoryOrFault);
     if (directory == nullptr) return 0;
 
-    const auto locations = unzdll::LocateMembers(archive, *directory);
+    const auto locationsOrFault = unzdll::LocateMembers(archive, *directory);
+    // Bytes in memory never fail to read.
+    Require(std::holds_alternative<unzdll::MemberLocations>(locationsOrFault));
+    const auto& locations = std::get<unzdll::MemberLocations>(locationsOrFault);
     Require(locations.size() == directory->members.size());
     std::vector<unzdll::MemberLocation> located;
     unzdll::MemberDecoder decoder;
+    unzdll::ReadBuffer buffer(4096);
     for (const unzdll::Member& member : directory->members) {
         const bool nameAllowed = !unzdll::CheckMemberName(member.name, false).has_value();
         Require(!nameAllowed || !unzdll::SplitMemberPath(member.name).empty());
@@ -40,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(location->End() <= directory->offset && directory->offset <= size);
         located.push_back(*location);
         std::uint64_t received = 0;
-        const auto stored = archive.subspan(static_cast<std::size_t>(location->dataOffset),
-                                            static_cast<std::size_t>(location->dataSize));
+        unzdll::RangeReader stored(archive, location->dataOffset, location->End(), buffer);
         decoder.Decode(stored, member, [&](unzdll::ByteView chunk) {
             received += chunk.size();
             return std::optional<unzdll::Fault>();
         });
         Require(received <= member.uncompressedSize);
+        Require(!stored.Failure().has_value());
     }
 
     // The members left after the bomb checks never share a byte.

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include "platform/types.h"
+#else
+#include <sys/stat.h>
+#endif
+
+#include <functional>
 
 #include "jad/generate.h"
 #include "platform/services.h"
@@ -75,6 +82,17 @@ TEST(Generate, ChecksInOrderAndStopsAtTheFirstFault) {
         {"a?b", "1.0", "V", kCreateFailed},
         {"../up", "1.0", "V", kCreateFailed},
         {"..", "1.0", "V", kCreateFailed},
+        // Names that Windows takes for a device, or whose last dot or space it drops.
+        {"CON", "1.0", "V", kCreateFailed},
+        {"aux.jad", "1.0", "V", kCreateFailed},
+        {"com1", "1.0", "V", kCreateFailed},
+        {"Lpt9 .x", "1.0", "V", kCreateFailed},
+        {"conout$", "1.0", "V", kCreateFailed},
+        {"Demo.", "1.0", "V", kCreateFailed},
+        {"Demo ", "1.0", "V", kCreateFailed},
+        // A line break in the vendor would start an attribute of its own.
+        {"N", "1.0", "V\nMIDlet-Jar-URL: http://x", kControlCharacters},
+        {"N", "1.0", "V\t", kControlCharacters},
     };
     DemoFolder demo;
     for (const Case& c : cases) {
@@ -91,6 +109,33 @@ TEST(Generate, ChecksInOrderAndStopsAtTheFirstFault) {
     }
     EXPECT_EQ(FolderEntries(demo.folder), (std::vector<std::string>{"Demo-1.cod", "Demo.cod"}));
     EXPECT_FALSE(std::filesystem::exists(demo.folder.path().parent_path() / "up.jad"));
+}
+
+TEST(Generate, NamesThatAreNoDeviceStillWork) {
+    DemoFolder demo;
+    for (const char* name : {"CONSOLE", "COM10", "AUXILIARY", "com", "a.b"}) {
+        DialogHarness harness;
+        harness.browserAnswers.push_back(demo.folder.str());
+        harness.Run([&](HeadlessWindow& window, CGeneratorDlg&) {
+            window.Click(IDC_BROWSE);
+            window.Type(IDC_NAME, name);
+            window.Click(IDOK);
+        });
+        EXPECT_EQ(harness.messages, std::vector<std::string>{Success(demo.folder.str())}) << name;
+    }
+}
+
+TEST(Generate, ControlCharactersInTheDescriptionAreRefused) {
+    DemoFolder demo;
+    DialogHarness harness;
+    harness.browserAnswers.push_back(demo.folder.str());
+    harness.Run([&](HeadlessWindow& window, CGeneratorDlg&) {
+        window.Click(IDC_BROWSE);
+        window.Type(IDC_DESCRIPTION, "x\r\nMIDlet-Jar-URL: http://x");
+        window.Click(IDOK);
+    });
+    EXPECT_EQ(harness.messages, std::vector<std::string>{kControlCharacters.Get()});
+    EXPECT_EQ(FolderEntries(demo.folder), (std::vector<std::string>{"Demo-1.cod", "Demo.cod"}));
 }
 
 TEST(Generate, OddVersionsPass) {
@@ -116,7 +161,7 @@ TEST(Generate, EmptyStoredListStopsBeforeReadingTheForm) {
         window.Click(IDOK);
         EXPECT_TRUE(dialog.m_strName.IsEmpty());
     });
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kNoCodFiles});
+    EXPECT_EQ(harness.messages, std::vector<std::string>{kNoCodFiles.Get()});
 }
 
 TEST(Generate, ReplacesAnExistingDescriptorWithTheSameBytes) {
@@ -136,17 +181,87 @@ TEST(Generate, ReplacesAnExistingDescriptorWithTheSameBytes) {
     EXPECT_EQ(ReadFile(demo.folder / "Demo.jad"), first);
 }
 
-TEST(Generate, AFileGoneSinceTheListingGetsTheFailedSize) {
+// A size that cannot be read ends the command after one message per such
+// file: no descriptor is written, and the one that was there stays.
+TEST(Generate, SizesThatCannotBeReadEndTheCommand) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        size_t messages;
+    } cases[] = {
+        {"gone", [](const auto& folder) { std::filesystem::remove(folder / "Demo.cod"); }, 1},
+        {"both gone",
+         [](const auto& folder) {
+             std::filesystem::remove(folder / "Demo.cod");
+             std::filesystem::remove(folder / "Demo-1.cod");
+         },
+         2},
+#if !defined(_WIN32)
+        {"a dangling link",
+         [](const auto& folder) {
+             std::filesystem::remove(folder / "Demo.cod");
+             std::filesystem::create_symlink(folder / "missing", folder / "Demo.cod");
+         },
+         1},
+        {"a FIFO",
+         [](const auto& folder) {
+             std::filesystem::remove(folder / "Demo.cod");
+             ASSERT_EQ(mkfifo((folder / "Demo.cod").c_str(), 0600), 0);
+         },
+         1},
+#endif
+        // The size line holds 32 bits: 4 GiB does not fit.
+        {"4 GiB", [](const auto& folder) { std::filesystem::resize_file(folder / "Demo.cod", 1ull << 32); }, 1},
+    };
+    for (const Case& c : cases) {
+        DemoFolder demo;
+        WriteFile(demo.folder / "Demo.jad", "old");
+        DialogHarness harness;
+        harness.browserAnswers.push_back(demo.folder.str());
+        harness.Run([&](HeadlessWindow& window, CGeneratorDlg&) {
+            window.Click(IDC_BROWSE);
+            c.spoil(demo.folder.path());
+            window.Click(IDOK);
+        });
+        EXPECT_EQ(harness.messages, std::vector<std::string>(c.messages, kReadFailed.Get())) << c.what;
+        EXPECT_EQ(ReadFile(demo.folder / "Demo.jad"), "old") << c.what;
+        for (const auto& entry : std::filesystem::directory_iterator(demo.folder.path()))
+            EXPECT_FALSE(entry.path().extension() == ".tmp") << c.what;
+    }
+}
+
+#if defined(_WIN32)
+// Other readers (a virus scan, a preview pane, a second run) do not fail
+// the size probe; a writer does.
+TEST(Generate, TheSizeProbeSharesWithReadersOnly) {
     DemoFolder demo;
+    const auto holdOpen = [&](DWORD access, DWORD share) {
+        return CreateFileW((demo.folder / "Demo.cod").wstring().c_str(), access, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE reader = holdOpen(GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    DialogHarness readers;
+    readers.ChooseAndGenerate(demo.folder.str());
+    CloseHandle(reader);
+    EXPECT_EQ(readers.messages, std::vector<std::string>{Success(demo.folder.str())});
+
+    HANDLE writer = holdOpen(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    DialogHarness writers;
+    writers.ChooseAndGenerate(demo.folder.str());
+    CloseHandle(writer);
+    EXPECT_EQ(writers.messages, std::vector<std::string>{kReadFailed.Get()});
+}
+#endif
+
+TEST(Generate, FourGibibytesLessOneStillFits) {
+    DemoFolder demo;
+    std::filesystem::resize_file(demo.folder / "Demo.cod", (1ull << 32) - 1);
     DialogHarness harness;
-    harness.browserAnswers.push_back(demo.folder.str());
-    harness.Run([&](HeadlessWindow& window, CGeneratorDlg&) {
-        window.Click(IDC_BROWSE);
-        std::filesystem::remove(demo.folder / "Demo.cod");
-        window.Click(IDOK);
-    });
-    EXPECT_EQ(harness.messages, (std::vector<std::string>{kReadFailed, Success(demo.folder.str())}));
-    EXPECT_TRUE(ReadFile(demo.folder / "Demo.jad").ends_with("\nRIM-COD-URL: Demo.cod\nRIM-COD-Size: 4294967295"));
+    harness.ChooseAndGenerate(demo.folder.str());
+    EXPECT_EQ(harness.messages, std::vector<std::string>{Success(demo.folder.str())});
+    EXPECT_TRUE(ReadFile(demo.folder / "Demo.jad").ends_with("\nRIM-COD-Size: 4294967295"));
 }
 
 TEST(Generate, WalksOnlyNamesThatACrEnds) {
@@ -169,10 +284,9 @@ TEST(Generate, AFailedWriteKeepsTheOldDescriptorAndLeavesNoFile) {
     WriteFile(demo.folder / "Demo.jad", "old");
     FakeServices services;
     services.failWrite = true;
-    platform::ScopedServices scoped(services);
-    DialogHarness harness;
+    DialogHarness harness(services);
     harness.ChooseAndGenerate(demo.folder.str());
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kWriteFailed});
+    EXPECT_EQ(harness.messages, std::vector<std::string>{kWriteFailed.Get()});
     EXPECT_EQ(ReadFile(demo.folder / "Demo.jad"), "old");
     EXPECT_EQ(FolderEntries(demo.folder), (std::vector<std::string>{"Demo-1.cod", "Demo.cod", "Demo.jad"}));
 }
@@ -181,11 +295,28 @@ TEST(Generate, AFileThatCannotBeCreated) {
     DemoFolder demo;
     FakeServices services;
     services.failCreate = true;
-    platform::ScopedServices scoped(services);
-    DialogHarness harness;
+    DialogHarness harness(services);
     harness.ChooseAndGenerate(demo.folder.str());
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kCreateFailed});
+    EXPECT_EQ(harness.messages, std::vector<std::string>{kCreateFailed.Get()});
     EXPECT_EQ(FolderEntries(demo.folder), (std::vector<std::string>{"Demo-1.cod", "Demo.cod"}));
+}
+
+// A run that keeps descriptors keeps one that another program writes while
+// it runs, and leaves no file of its own.
+TEST(Generate, KeepsADescriptorWrittenMeanwhile) {
+    DemoFolder demo;
+    FakeServices services;
+    services.beforeWrite = [&] { WriteFile(demo.folder / "Demo.jad", "theirs"); };
+    GenerateForm form{CString(demo.folder.str()), "Demo-1.cod\r\nDemo.cod\r\n", 2, "Demo", "1.0", "d", "v"};
+    GenerateOptions options;
+    options.keepExisting = true;
+    ShownMessages sink;
+    GenerateOutcome outcome = Generate(form, services, sink, options);
+    EXPECT_EQ(outcome.result, GenerateResult::DescriptorKept);
+    EXPECT_EQ(outcome.descriptorName, "Demo.jad");
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(ReadFile(demo.folder / "Demo.jad"), "theirs");
+    EXPECT_EQ(FolderEntries(demo.folder), (std::vector<std::string>{"Demo-1.cod", "Demo.cod", "Demo.jad"}));
 }
 
 TEST(Generate, ADescriptorThatCannotBeReplaced) {
@@ -194,15 +325,8 @@ TEST(Generate, ADescriptorThatCannotBeReplaced) {
     WriteFile(demo.folder / "Demo.jad" / "keep", "k");
     DialogHarness harness;
     harness.ChooseAndGenerate(demo.folder.str());
-    EXPECT_EQ(harness.messages, std::vector<std::string>{kWriteFailed});
+    EXPECT_EQ(harness.messages, std::vector<std::string>{kWriteFailed.Get()});
     EXPECT_EQ(FolderEntries(demo.folder), (std::vector<std::string>{"Demo-1.cod", "Demo.cod", "Demo.jad"}));
-}
-
-TEST(Generate, SuccessMessageIsRecognised) {
-    EXPECT_TRUE(IsGenerateSuccess(Success("/any/folder").c_str()));
-    EXPECT_TRUE(IsGenerateSuccess(Success("").c_str()));
-    EXPECT_FALSE(IsGenerateSuccess(kWriteFailed));
-    EXPECT_FALSE(IsGenerateSuccess("在文件夹【"));
 }
 
 }  // namespace
