@@ -1,8 +1,37 @@
 #include "cod/cod_module.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace {
+
+using platform::Text;
+
+namespace reasons {
+
+inline constexpr Text kTooShort = {"文件太短，不可能是模块", "the file is too short to be a module"};
+inline constexpr Text kNeitherSignature = {
+    "文件的开头既不是模块（DE C0 FF FF），也不是兄弟文件的压缩包（PK 03 04）",
+    "the file begins neither as a module (DE C0 FF FF) nor as a sibling archive (PK 03 04)"};
+inline constexpr Text kHeaderCut = {"文件比 44 字节的模块头还短", "the file is shorter than the 44-byte module header"};
+inline constexpr Text kSizesPastEnd = {"模块头中的代码大小和数据大小超出了文件末尾",
+                                       "the code and data sizes in the header run past the end of the file"};
+inline constexpr Text kDataHeaderCut = {"数据段比它 52 字节的头还短",
+                                        "the data segment is shorter than its 52-byte header"};
+inline constexpr Text kNoOwnName = {"模块没有列出它自己的名称", "the module lists no name of its own"};
+// These name a table entry in place of %s.
+inline constexpr Text kEntryPastEnd = {"%s 的表项超出了数据段的末尾",
+                                       "the table entry of %s lies past the end of the data segment"};
+inline constexpr Text kEntryOutside = {"%s 指向数据段之外", "%s points outside the data segment"};
+inline constexpr Text kEntryWithoutNul = {"%s 在数据段结束之前没有 NUL",
+                                          "%s has no NUL before the end of the data segment"};
+inline constexpr Text kEntryNotAscii = {"%s 含有不是可打印 ASCII 的字节", "%s holds a byte that is not printable ASCII"};
+inline constexpr Text kEntryEmpty = {"%s 是空的", "%s is empty"};
+// The entries themselves, by their number.
+inline constexpr Text kNameEntry = {"模块名称 %zu", "module name %zu"};
+inline constexpr Text kVersionEntry = {"模块版本 %zu", "module version %zu"};
+
+}  // namespace reasons
 
 // The file starts with one of these.
 constexpr std::string_view kModuleSignature("\xDE\xC0\xFF\xFF", 4);
@@ -67,28 +96,39 @@ private:
     size_t m_position = 0;
 };
 
-UnreadableCod Refuse(std::string reason) { return UnreadableCod{std::move(reason)}; }
+UnreadableCod Refuse(Text reason) { return UnreadableCod{reason}; }
+
+using Table = UnreadableCod::Table;
 
 // A module name or version: printable ASCII ended by a NUL, all inside the
-// data segment. `what` names the entry in a refusal.
+// data segment. `table` and `entry` name it in a refusal.
 std::variant<std::string, UnreadableCod> ReadString(std::string_view data, std::optional<uint16_t> offset,
-                                                    const std::string& what) {
-    if (!offset) return Refuse("the table entry of " + what + " lies past the end of the data segment");
-    if (*offset >= data.size()) return Refuse(what + " points outside the data segment");
+                                                    Table table, size_t entry) {
+    auto refuse = [&](Text reason) { return UnreadableCod{reason, table, entry}; };
+    if (!offset) return refuse(reasons::kEntryPastEnd);
+    if (*offset >= data.size()) return refuse(reasons::kEntryOutside);
     std::string_view rest = data.substr(*offset);
     size_t end = rest.find('\0');
-    if (end == std::string_view::npos) return Refuse(what + " has no NUL before the end of the data segment");
+    if (end == std::string_view::npos) return refuse(reasons::kEntryWithoutNul);
     std::string_view text = rest.substr(0, end);
     for (char ch : text) {
-        if (ch < 0x20 || ch > 0x7E) return Refuse(what + " holds a byte that is not printable ASCII");
+        if (ch < 0x20 || ch > 0x7E) return refuse(reasons::kEntryNotAscii);
     }
     return std::string(text);
 }
 
-std::string EntryName(const char* kind, size_t entry) { return "module " + std::string(kind) + " " + std::to_string(entry); }
+template <typename Value>
+std::string Formatted(const char* format, Value value) {
+    const int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0) return {};
+    std::string said(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(said.data(), said.size(), format, value);
+    said.resize(static_cast<size_t>(length));
+    return said;
+}
 
 CodContents ReadModule(std::string_view file) {
-    if (file.size() < kModuleHeaderSize) return Refuse("the file is shorter than the 44-byte module header");
+    if (file.size() < kModuleHeaderSize) return Refuse(reasons::kHeaderCut);
     // The header fits, so these reads do.
     LittleEndianCursor header(file);
     const uint32_t timestamp = *header.U32At(kTimestampAt);
@@ -97,24 +137,23 @@ CodContents ReadModule(std::string_view file) {
 
     const size_t dataStart = kModuleHeaderSize + codeSize;
     if (dataStart > file.size() || file.size() - dataStart < dataSize)
-        return Refuse("the code and data sizes in the header run past the end of the file");
+        return Refuse(reasons::kSizesPastEnd);
     const std::string_view data = file.substr(dataStart, dataSize);
-    if (data.size() < kDataHeaderSize) return Refuse("the data segment is shorter than its 52-byte header");
+    if (data.size() < kDataHeaderSize) return Refuse(reasons::kDataHeaderCut);
 
     LittleEndianCursor segment(data);
     const uint8_t moduleCount = *segment.U8At(kModuleCountAt);
     const uint8_t classCount = *segment.U8At(kClassCountAt);
-    if (moduleCount == 0) return Refuse("the module lists no name of its own");
+    if (moduleCount == 0) return Refuse(reasons::kNoOwnName);
 
     const size_t namesAt = kDataHeaderSize + kOffsetSize * classCount;
     const size_t versionsAt = namesAt + kOffsetSize * moduleCount;
     std::vector<CodModuleName> names;
     for (size_t entry = 0; entry < moduleCount; ++entry) {
-        auto name = ReadString(data, segment.U16At(namesAt + kOffsetSize * entry), EntryName("name", entry));
+        auto name = ReadString(data, segment.U16At(namesAt + kOffsetSize * entry), Table::Names, entry);
         if (auto* refusal = std::get_if<UnreadableCod>(&name)) return *refusal;
-        if (std::get<std::string>(name).empty()) return Refuse(EntryName("name", entry) + " is empty");
-        auto version =
-            ReadString(data, segment.U16At(versionsAt + kOffsetSize * entry), EntryName("version", entry));
+        if (std::get<std::string>(name).empty()) return UnreadableCod{reasons::kEntryEmpty, Table::Names, entry};
+        auto version = ReadString(data, segment.U16At(versionsAt + kOffsetSize * entry), Table::Versions, entry);
         if (auto* refusal = std::get_if<UnreadableCod>(&version)) return *refusal;
         names.push_back({std::move(std::get<std::string>(name)), std::move(std::get<std::string>(version))});
     }
@@ -130,8 +169,14 @@ CodContents ReadModule(std::string_view file) {
 
 CodContents ReadCodContents(std::string_view fileBytes) {
     if (fileBytes.starts_with(kArchiveSignature)) return CodSiblingArchive{};
-    if (fileBytes.size() < kModuleSignature.size()) return Refuse("the file is too short to be a module");
+    if (fileBytes.size() < kModuleSignature.size()) return Refuse(reasons::kTooShort);
     if (!fileBytes.starts_with(kModuleSignature))
-        return Refuse("the file begins neither as a module (DE C0 FF FF) nor as a sibling archive (PK 03 04)");
+        return Refuse(reasons::kNeitherSignature);
     return ReadModule(fileBytes);
+}
+
+std::string UnreadableCod::In(platform::Language language) const {
+    if (table == Table::None) return reason.In(language);
+    const Text& entryName = table == Table::Names ? reasons::kNameEntry : reasons::kVersionEntry;
+    return Formatted(reason.In(language), Formatted(entryName.In(language), entry).c_str());
 }

@@ -4,11 +4,14 @@
 // checked against the bytes that are really there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/language.h"
 
 struct CodModuleName {
     std::string name;
@@ -26,9 +29,20 @@ struct CodModule {
 // A stored zip of name.cod, name-1.cod, ... in one .cod file.
 struct CodSiblingArchive {};
 
+// Why a file is not a readable module, in both languages. A reason about one
+// entry of the module-name or module-version table names the entry in place
+// of its %s.
 struct UnreadableCod {
-    std::string reason;
+    enum class Table { None, Names, Versions };
+    platform::Text reason = {"", ""};
+    Table table = Table::None;
+    size_t entry = 0;
+
+    std::string In(platform::Language language) const;
 };
+
+// What the reader says when the file's bytes could not be had at all.
+inline constexpr platform::Text kCodCannotBeRead = {"无法读取", "it cannot be read"};
 
 using CodContents = std::variant<CodModule, CodSiblingArchive, UnreadableCod>;
 

@@ -11,7 +11,7 @@ using testing_support::CodLayout;
 using testing_support::MakeCod;
 
 CodModule ExpectModule(const CodContents& contents) {
-    if (auto* refusal = std::get_if<UnreadableCod>(&contents)) ADD_FAILURE() << "refused: " << refusal->reason;
+    if (auto* refusal = std::get_if<UnreadableCod>(&contents)) ADD_FAILURE() << "refused: " << refusal->In(platform::Language::English);
     auto* module = std::get_if<CodModule>(&contents);
     EXPECT_NE(module, nullptr);
     return module ? *module : CodModule{};
@@ -20,7 +20,7 @@ CodModule ExpectModule(const CodContents& contents) {
 std::string ExpectRefusal(const CodContents& contents) {
     auto* refusal = std::get_if<UnreadableCod>(&contents);
     EXPECT_NE(refusal, nullptr);
-    return refusal ? refusal->reason : "";
+    return refusal ? refusal->In(platform::Language::English) : "";
 }
 
 TEST(CodModule, ReadsWhatTheWriterLaidOut) {

@@ -208,7 +208,7 @@ private:
         for (const ReadCod& cod : m_cods) {
             if (!cod.readable) continue;
             if (auto* refusal = std::get_if<UnreadableCod>(&cod.contents)) {
-                Add(cod.entry, Say(text::kNotAModule, refusal->reason.c_str()));
+                Add(cod.entry, Say(text::kNotAModule, refusal->In(platform::CurrentLanguage()).c_str()));
                 continue;
             }
             if (auto* module = std::get_if<CodModule>(&cod.contents)) {

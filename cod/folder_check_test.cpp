@@ -105,6 +105,17 @@ TEST_F(FolderCheck, NamesModulesAndSiblings) {
     for (const auto& c : cases) EXPECT_EQ(Shown(c.entries), c.expected) << c.what;
 }
 
+// The reader's reason speaks the finding's language, the entry it names too.
+TEST_F(FolderCheck, ReasonsInChinese) {
+    platform::SetCurrentLanguage(platform::Language::Chinese);
+    std::string noOwnNameEntry = kDemo;
+    noOwnNameEntry[testing_support::CodDataStart(noOwnNameEntry) + 5] = '\xFF';
+    EXPECT_EQ(Shown({Cod("Demo.cod", "abc"), Cod("Demo-1.cod", noOwnNameEntry)}),
+              (Lines{"Demo.cod: 既不是模块也不是兄弟文件的压缩包（文件太短，不可能是模块）：请换成原本编译出的文件",
+                     "Demo-1.cod: 既不是模块也不是兄弟文件的压缩包（模块名称 0 的表项超出了数据段的末尾）："
+                     "请换成原本编译出的文件"}));
+}
+
 TEST_F(FolderCheck, DescriptorAgainstTheFiles) {
     const std::string goodPairs = Pair("Demo.cod", "", kDemo) + Pair("Demo-1.cod", "1", kDemo1);
     const std::string sizesOnly = Pair("Demo.cod", "", kDemo, false) + Pair("Demo-1.cod", "1", kDemo1, false);

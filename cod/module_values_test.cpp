@@ -12,7 +12,7 @@ ListedCod Module(const char* fileName, CodLayout layout) {
     return {fileName, ReadCodContents(testing_support::MakeCod(layout))};
 }
 
-ListedCod Unreadable(const char* fileName) { return {fileName, UnreadableCod{"spoiled"}}; }
+ListedCod Unreadable(const char* fileName) { return {fileName, UnreadableCod{kCodCannotBeRead}}; }
 
 const CodLayout kDemo = {{"Demo", "2.1"}, {{"net_rim_cldc", "4.5"}, {"Demo-1", "2.1"}, {"net_rim_bb_lib", "4.5"}}, 1300000001};
 const CodLayout kDemo1 = {{"Demo-1", "2.1"}, {{"Demo", "2.1"}, {"net_rim_cldc", "4.5"}, {"net_rim_crypto", "1"}}, 1300000002};

@@ -110,7 +110,7 @@ void TakeModuleValues(const std::vector<CString>& entries, const GenerateOptions
         std::string bytes;
         CodContents contents = services.ReadFileStart(folder, entry, kModuleReadLimit, bytes)
                                    ? ReadCodContents(bytes)
-                                   : CodContents{UnreadableCod{"it cannot be read"}};
+                                   : CodContents{UnreadableCod{kCodCannotBeRead}};
         listed.push_back({entry, std::move(contents)});
     }
     std::optional<ModuleValues> values = DeriveModuleValues(listed);

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (std::holds_alternative<CodSiblingArchive>(contents)) {
         Require(file.starts_with("PK\x03\x04"));
     } else {
-        Require(!std::get<UnreadableCod>(contents).reason.empty());
+        const auto& refusal = std::get<UnreadableCod>(contents);
+        Require(!refusal.In(platform::Language::Chinese).empty() && !refusal.In(platform::Language::English).empty());
     }
     return 0;
 }
