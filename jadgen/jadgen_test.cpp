@@ -365,6 +365,22 @@ TEST(JadgenLanguage, MessagesHelpAndErrorsSpeakTheChosenLanguage) {
     }
 }
 
+// --lang before a command's name is one of its options.
+TEST(JadgenLanguage, ALanguageBeforeTheCommandsName) {
+    TempDir folder;
+    WriteFile(folder / "Demo.v2.cod", "x");
+    for (const std::vector<std::string>& lead : {std::vector<std::string>{"--lang", "en"}, {"--lang=zh", "--lang=en"}}) {
+        std::vector<std::string> words = lead;
+        words.insert(words.end(), {"check", Shown(folder.path())});
+        Outcome outcome = RunJadgen(words);
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        EXPECT_TRUE(outcome.out.starts_with("Demo.v2.cod: the device refuses a name with more than one period"))
+            << outcome.out;
+    }
+    // A --lang that takes the name for its value is no language.
+    EXPECT_EQ(RunJadgen({"--lang", "check"}).status, 2);
+}
+
 TEST(JadgenLanguage, ALanguageNeitherChineseNorEnglishIsAUsageError) {
     Outcome outcome = RunJadgen({"--lang", "fr", "."});
     EXPECT_EQ(outcome.status, 2);

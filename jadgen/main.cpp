@@ -1,5 +1,6 @@
 // jadgen: the Moltravik dialog's road from folder to descriptor for scripts,
 // and what goes beyond the dialog, as subcommands.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ int RunServeCommand(const std::vector<std::string>& words, platform::Services& s
     });
 }
 
+// How many of the first words are --lang with its value, which may come
+// before the command's name as well as among its options.
+size_t LeadingLanguageWords(const std::vector<std::string>& words) {
+    size_t at = 0;
+    while (at < words.size()) {
+        if (words[at].starts_with("--lang=")) {
+            at += 1;
+        } else if (words[at] == "--lang" && at + 1 < words.size()) {
+            at += 2;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,9 +62,10 @@ int main(int argc, char** argv) {
         // The batch's own helper, which no help lists.
         {kBatchWorkerCommand, RunBatchWorkerCommand},
     };
+    const size_t named = LeadingLanguageWords(words);
     for (const auto& command : kCommands) {
-        if (!words.empty() && words[0] == command.name) {
-            words.erase(words.begin());
+        if (named < words.size() && words[named] == command.name) {
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(named));
             return command.run(words, services);
         }
     }

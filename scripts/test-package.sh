@@ -190,15 +190,18 @@ jadgen ch|check
 jadgen --|--app-version --description --from-cod --help --lang --name --sha1 --vendor --version
 jadgen --lang |en zh
 jadgen --lang=|en zh
+jadgen --lang en |Demo batch check generate serve
+jadgen --lang=en check --|--help --lang
+jadgen --lang en batch --o|--overwrite
 jadgen --name |
 jadgen --vendor=|
 jadgen generate --s|--sha1
 jadgen Demo |Demo
-jadgen check -|
+jadgen check -|--help --lang -h
 jadgen check |Demo
-jadgen serve --|--bind --port
+jadgen serve --|--bind --help --lang --port
 jadgen serve --port |
-jadgen batch -|--from-cod --overwrite --report --sha1 -j
+jadgen batch -|--from-cod --help --lang --overwrite --report --sha1 -h -j
 jadgen batch --report |Demo notes.txt
 jadgen batch -j |
 EOF
