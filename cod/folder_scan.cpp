@@ -10,6 +10,18 @@ char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(c
 
 }  // namespace
 
+std::vector<CString> CodListEntries(const CString& codList) {
+    std::vector<CString> entries;
+    int position = 0;
+    while (position < codList.GetLength()) {
+        int cr = codList.Find('\r', position);
+        if (cr < 0) break;
+        entries.push_back(codList.Mid(position, cr - position));
+        position = cr + 2;
+    }
+    return entries;
+}
+
 bool IsCodFileName(std::string_view name) {
     if (name.size() < 4) return false;
     std::string_view tail = name.substr(name.size() - 4);

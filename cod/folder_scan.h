@@ -13,6 +13,10 @@ struct CodListing {
     int32_t count = 0;
 };
 
+// The names of a COD list text: each run up to a CR; the walk steps over
+// the CR and the LF after it, so a last name without its CR LF is not one.
+std::vector<CString> CodListEntries(const CString& codList);
+
 // A name ending in ".cod" in any letter case.
 bool IsCodFileName(std::string_view name);
 

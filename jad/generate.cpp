@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cod/cod_module.h"
+#include "cod/folder_scan.h"
 #include "cod/module_values.h"
 #include "cod/name_rules.h"
 #include "jad/collection.h"
@@ -19,20 +20,6 @@ bool HasControlCharacters(const CString& text) {
         if (static_cast<unsigned char>(ch) < 0x20) return true;
     }
     return false;
-}
-
-// The entries of a COD list text: each run up to a CR; the walk steps over
-// the CR and the LF after it, so a last name without its CR LF is not one.
-std::vector<CString> ListEntries(const CString& codList) {
-    std::vector<CString> entries;
-    int position = 0;
-    while (position < codList.GetLength()) {
-        int cr = codList.Find('\r', position);
-        if (cr < 0) break;
-        entries.push_back(codList.Mid(position, cr - position));
-        position = cr + 2;
-    }
-    return entries;
 }
 
 GenerateResult FromLoneCod(LoneCodResult result) {
@@ -197,7 +184,7 @@ GenerateOutcome Generate(const GenerateForm& form, platform::Services& services,
         return end(GenerateResult::DescriptorKept);
     }
 
-    std::vector<CString> entries = ListEntries(folder.codList);
+    std::vector<CString> entries = CodListEntries(folder.codList);
     // A descriptor without a module is one that the handheld refuses.
     if (entries.empty()) return end(GenerateResult::NoCodFiles, messages::kNoCodFiles);
     if (target == platform::kNoFolder) return end(GenerateResult::CreateFailed, messages::kCreateFailed);
@@ -217,19 +204,14 @@ GenerateOutcome Generate(const GenerateForm& form, platform::Services& services,
     if (options.fromCod) TakeModuleValues(entries, options, services, target, descriptor, outcome.notes);
     CString text = ComposeDescriptor(descriptor, modules);
     CString descriptorName = descriptor.name + ".jad";
-    if (options.keepExisting && services.FileSize(target, descriptorName, existingSize)) {
-        services.CloseFile(file);
-        services.RemoveFile(target, tempName);
-        outcome.descriptorName = descriptorName;
-        return end(GenerateResult::DescriptorKept);
-    }
     bool written = services.WriteToFile(file, text.bytes());
     written = services.CloseFile(file) && written;
     bool placed = written && (options.keepExisting ? services.RenameNew(target, tempName, descriptorName)
                                                    : services.RenameOver(target, tempName, descriptorName));
     if (!placed) {
         services.RemoveFile(target, tempName);
-        // A descriptor that another program wrote meanwhile is kept as well.
+        // A descriptor there already is kept: one under the modules' own name,
+        // or one that another program wrote meanwhile.
         if (written && options.keepExisting && services.FileSize(target, descriptorName, existingSize)) {
             outcome.descriptorName = descriptorName;
             return end(GenerateResult::DescriptorKept);

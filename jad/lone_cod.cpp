@@ -16,19 +16,11 @@ constexpr std::string_view kZipSignature{"PK\x03\x04", 4};
 // .cod files left there by earlier runs are no part of this application.
 CString KeepWritten(const CString& relisting, const std::vector<std::string>& writtenMembers) {
     std::set<std::string_view> written(writtenMembers.begin(), writtenMembers.end());
-    std::string kept;
-    const std::string& text = relisting.bytes();
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
-        std::string_view name(text.data() + at, end - at);
-        if (written.contains(name)) {
-            kept += name;
-            kept += "\r\n";
-        }
-        at = end + 2;
+    CString kept;
+    for (const CString& name : CodListEntries(relisting)) {
+        if (written.contains(name.bytes())) kept += name + "\r\n";
     }
-    return CString(std::move(kept));
+    return kept;
 }
 
 LoneCodResult EndAfterLibrary(const char* message, GenerateSink& sink) {
@@ -62,16 +54,13 @@ bool ReadArchiveMembers(platform::Services& services, const CString& folderPath,
         unzip.ExtractAll(platform::JoinPath(folderPath, name), temporary.get(), show, extraction);
         listed = extraction.errorsReported == 0 && ListCodFiles(services, temporary.get(), listing);
         if (listed) {
-            std::string written = KeepWritten(listing.text, extraction.writtenMembers).bytes();
-            for (size_t at = 0; at < written.size();) {
-                size_t end = written.find("\r\n", at);
-                ArchiveMember member{CString(written.substr(at, end - at)), {}};
+            for (CString& entry : CodListEntries(KeepWritten(listing.text, extraction.writtenMembers))) {
+                ArchiveMember member{std::move(entry), {}};
                 listed = services.ReadFileChunks(temporary.get(), member.name, [&](std::string_view chunk) {
                     member.bytes += chunk;
                     return true;
                 }) && listed;
                 members.push_back(std::move(member));
-                at = end + 2;
             }
         }
     }
@@ -100,8 +89,6 @@ LoneCodResult ExpandLoneCod(int32_t codCount, const CString& name, WorkingFolder
             folder.path = platform::JoinPath(folder.path, name);
             return LoneCodResult::DescriptorKept;
         }
-        if (subfolder != platform::kNoFolder) services.CloseFolder(subfolder);
-        subfolder = platform::kNoFolder;
     }
 
     if (!unzip.LoadUnzipDll()) {
@@ -112,10 +99,12 @@ LoneCodResult ExpandLoneCod(int32_t codCount, const CString& name, WorkingFolder
 
     CString archivePath = platform::JoinPath(folder.path, firstEntry);
     folder.path = platform::JoinPath(folder.path, name);
-    services.MakeSubfolder(folder.handle, name);
     // Opened once, refusing a link in its place: the extraction and the
     // descriptor go into this folder, whatever its path names later.
-    subfolder = services.OpenSubfolder(folder.handle, name);
+    if (subfolder == platform::kNoFolder) {
+        services.MakeSubfolder(folder.handle, name);
+        subfolder = services.OpenSubfolder(folder.handle, name);
+    }
     if (subfolder == platform::kNoFolder) return LoneCodResult::SubfolderUnusable;
 
     ExtractionResult extraction;

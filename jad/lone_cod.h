@@ -55,8 +55,8 @@ struct WorkingFolder {
     platform::FolderHandle handle = platform::kNoFolder;
 };
 
-// Runs the stage when the last scan listed one name. Once the subfolder is
-// open, `subfolder` holds it and the caller closes it; on Expanded the
+// Runs the stage when the last scan listed one name. `subfolder` starts as
+// kNoFolder; once the subfolder is open, it holds it and the caller closes it; on Expanded the
 // descriptor goes there. On every result past the library's load,
 // `folder.path` names the subfolder; on Expanded `folder.codList` is what
 // the archive held. With `keptDescriptor`, a subfolder that holds that file
