@@ -48,17 +48,21 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Opens a regular file of the folder for reading; a FIFO or device never
-// blocks the caller.
-int OpenRegularFile(FolderHandle folder, const CString& name) {
+// Opens a regular file of the folder for reading, its status in `info`; a
+// FIFO or device never blocks the caller.
+int OpenRegularFile(FolderHandle folder, const CString& name, struct stat& info) {
     int fd = openat(AsFd(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return -1;
     }
     return fd;
+}
+
+int OpenRegularFile(FolderHandle folder, const CString& name) {
+    struct stat info;
+    return OpenRegularFile(folder, name, info);
 }
 
 // Removes what the folder holds, depth first, links as links.
@@ -171,13 +175,12 @@ public:
     }
 
     bool FileSize(FolderHandle folder, const CString& name, uint64_t& size) override {
-        int fd = OpenRegularFile(folder, name);
-        if (fd < 0) return false;
         struct stat info;
-        bool ok = fstat(fd, &info) == 0;
+        int fd = OpenRegularFile(folder, name, info);
+        if (fd < 0) return false;
         close(fd);
-        if (ok) size = static_cast<uint64_t>(info.st_size);
-        return ok;
+        size = static_cast<uint64_t>(info.st_size);
+        return true;
     }
 
     bool ReadFileStart(FolderHandle folder, const CString& name, size_t count, std::string& bytes) override {

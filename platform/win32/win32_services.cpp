@@ -330,11 +330,9 @@ public:
 
     std::vector<std::string> LibraryPlaces(const char* fileName) override {
         std::vector<std::string> places;
-        std::string program(MAX_PATH, '\0');
-        DWORD length = GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        program.resize(length);
+        const std::string program = Utf8(OwnModulePath());
         size_t slash = program.find_last_of("\\/");
-        if (length > 0 && slash != std::string::npos) places.push_back(program.substr(0, slash + 1) + fileName);
+        if (slash != std::string::npos) places.push_back(program.substr(0, slash + 1) + fileName);
         places.push_back(std::string(fileName) + " in the system folder (System32)");
         return places;
     }
