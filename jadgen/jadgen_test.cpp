@@ -360,8 +360,7 @@ TEST(JadgenLanguage, MessagesHelpAndErrorsSpeakTheChosenLanguage) {
         TempDir folder;
         WriteFile(folder / "Demo.cod", "x");
         Outcome success = run({Shown(folder.path())});
-        std::string format = kSucceededFormat.In(example.expected);
-        EXPECT_EQ(success.out, format.replace(format.find("%s"), 2, Shown(folder.path())) + "\n");
+        EXPECT_EQ(success.out, testing_support::messages::Success(Shown(folder.path()), example.expected) + "\n");
     }
 }
 

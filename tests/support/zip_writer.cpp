@@ -86,31 +86,40 @@ uint64_t ZipBuilder::Add(const ZipMember& member) {
         AppendLe(m_bytes, encoded.stored.size(), member.zip64 ? 8 : 4);
         AppendLe(m_bytes, encoded.uncompressedSize, member.zip64 ? 8 : 4);
     }
-    AddCentralEntry(member, offset);
+    AddCentralEntry(member, encoded.crc, encoded.stored.size(), encoded.uncompressedSize, offset);
     return offset;
 }
 
 void ZipBuilder::AddCentralEntry(const ZipMember& member, uint64_t localOffset) {
-    m_central.emplace_back(member, localOffset);
+    const Encoded encoded = Encode(member);
+    AddCentralEntry(member, encoded.crc, encoded.stored.size(), encoded.uncompressedSize, localOffset);
+}
+
+void ZipBuilder::AddCentralEntry(const ZipMember& member, uint32_t crc, uint64_t storedSize,
+                                 uint64_t uncompressedSize, uint64_t localOffset) {
+    ZipMember fields = member;
+    fields.data.clear();
+    fields.storedData.reset();
+    m_central.push_back({std::move(fields), crc, storedSize, uncompressedSize, localOffset});
 }
 
 std::string ZipBuilder::Finish(std::string_view comment, bool zip64EndRecords) const {
     std::string archive = m_bytes;
     const uint64_t directoryOffset = m_startOffset + archive.size();
-    for (const auto& [member, offset] : m_central) {
-        const Encoded encoded = Encode(member);
+    for (const CentralEntry& entry : m_central) {
+        const ZipMember& member = entry.member;
+        const uint64_t offset = entry.localOffset;
         const std::string extra =
-            (member.zip64 ? Zip64Extra({encoded.uncompressedSize, encoded.stored.size(), offset}) : "") +
-            member.centralExtra;
+            (member.zip64 ? Zip64Extra({entry.uncompressedSize, entry.storedSize, offset}) : "") + member.centralExtra;
         AppendLe(archive, 0x02014b50, 4);
         AppendLe(archive, member.versionMadeBy, 2);
         AppendLe(archive, member.zip64 ? 45 : 20, 2);
         AppendLe(archive, member.flags, 2);
         AppendLe(archive, member.method, 2);
         AppendLe(archive, 0, 4);  // time, date
-        AppendLe(archive, encoded.crc, 4);
-        AppendLe(archive, member.zip64 ? kMarker32 : encoded.stored.size(), 4);
-        AppendLe(archive, member.zip64 ? kMarker32 : encoded.uncompressedSize, 4);
+        AppendLe(archive, entry.crc, 4);
+        AppendLe(archive, member.zip64 ? kMarker32 : entry.storedSize, 4);
+        AppendLe(archive, member.zip64 ? kMarker32 : entry.uncompressedSize, 4);
         AppendLe(archive, member.name.size(), 2);
         AppendLe(archive, extra.size(), 2);
         AppendLe(archive, 0, 2);  // comment length

@@ -64,9 +64,20 @@ public:
     std::string Finish(std::string_view comment = {}, bool zip64EndRecords = false) const;
 
 private:
+    // What a central entry takes of its member: the fields, not the data.
+    struct CentralEntry {
+        ZipMember member;  // data and storedData left out
+        uint32_t crc;
+        uint64_t storedSize;
+        uint64_t uncompressedSize;
+        uint64_t localOffset;
+    };
+    void AddCentralEntry(const ZipMember& member, uint32_t crc, uint64_t storedSize, uint64_t uncompressedSize,
+                         uint64_t localOffset);
+
     uint64_t m_startOffset;
     std::string m_bytes;
-    std::vector<std::pair<ZipMember, uint64_t>> m_central;
+    std::vector<CentralEntry> m_central;
 };
 
 // An archive of these members, as Finish writes it.
