@@ -18,9 +18,6 @@ constexpr bool kWindowsNameRules = true;
 constexpr bool kWindowsNameRules = false;
 #endif
 
-// Member data is read this much at a time.
-constexpr std::size_t kReadChunk = 256 * 1024;
-
 // Below both of these an extraction stays on the calling thread: starting
 // threads would cost more than they save.
 constexpr std::size_t kThreadedMinFiles = 16;
@@ -76,7 +73,7 @@ public:
 
 private:
     MemberDecoder decoder_;
-    ReadBuffer buffer_ = ReadBuffer(kReadChunk);
+    ReadBuffer buffer_ = ReadBuffer(kMemberChunkSize);
 };
 
 // Writes the file members on threads of its own, ahead of the calling
@@ -216,7 +213,7 @@ public:
             std::optional<Fault> fault =
                 written ? written->Commit() : Write(*member, std::get<MemberLocation>(locations[member->index]), folder);
             // The files written ahead of a failing member are never put in place.
-            if (fault || readFault_) ahead.reset();
+            if (fault) ahead.reset();
             if (readFault_) return Report(*readFault_, member->index);
             if (fault) {
                 return Report({fault->code, Refusal(*member, *fault) + " Nothing more is extracted."}, member->index);

@@ -6,12 +6,9 @@
 namespace unzdll {
 namespace {
 
-// Large enough that writes cost little per byte, small enough to stay in cache.
-constexpr std::size_t kChunkSize = 256 * 1024;
-
 // The next piece of stored bytes, at most one chunk.
 std::optional<ByteView> NextPiece(RangeReader& stored) {
-    return stored.Take(static_cast<std::size_t>(std::min<std::uint64_t>(stored.Remaining(), kChunkSize)));
+    return stored.Take(static_cast<std::size_t>(std::min<std::uint64_t>(stored.Remaining(), kMemberChunkSize)));
 }
 
 std::uint32_t UpdateCrc(std::uint32_t crc, ByteView chunk) {
@@ -41,7 +38,7 @@ std::optional<Fault> CheckSupported(const Member& member) {
     return std::nullopt;
 }
 
-MemberDecoder::MemberDecoder() : buffer_(kChunkSize) {
+MemberDecoder::MemberDecoder() : buffer_(kMemberChunkSize) {
     if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
 }
 

@@ -3,6 +3,7 @@
 // never more than the declared size handed on.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "unzdll/zip_reader.h"
 
 namespace unzdll {
+
+// Stored bytes are taken, and content handed on, this much at a time: large
+// enough that writes cost little per byte, small enough to stay in cache. A
+// reader's buffer of this size takes each piece without a copy.
+inline constexpr std::size_t kMemberChunkSize = 256 * 1024;
 
 // Takes the content a piece at a time; a fault stops the decoding.
 using ChunkSink = std::function<std::optional<Fault>(ByteView chunk)>;

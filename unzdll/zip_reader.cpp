@@ -70,7 +70,7 @@ private:
     bool ok_ = true;
 };
 
-// Directory entries and member data are read this much at a time.
+// Directory entries are read this much at a time.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 // Room enough for the local header of a member whose extra fields are of the
