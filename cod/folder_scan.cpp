@@ -8,6 +8,14 @@ namespace {
 
 char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
 
+// `extension`: a period and three capital letters.
+bool EndsWithExtension(std::string_view name, std::string_view extension) {
+    if (name.size() < 4) return false;
+    std::string_view tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && UpperAscii(tail[1]) == extension[1] && UpperAscii(tail[2]) == extension[2] &&
+           UpperAscii(tail[3]) == extension[3];
+}
+
 }  // namespace
 
 std::vector<CString> CodListEntries(const CString& codList) {
@@ -22,11 +30,8 @@ std::vector<CString> CodListEntries(const CString& codList) {
     return entries;
 }
 
-bool IsCodFileName(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && UpperAscii(tail[1]) == 'C' && UpperAscii(tail[2]) == 'O' && UpperAscii(tail[3]) == 'D';
-}
+bool IsCodFileName(std::string_view name) { return EndsWithExtension(name, ".COD"); }
+bool IsJadFileName(std::string_view name) { return EndsWithExtension(name, ".JAD"); }
 
 CodListing CodListingOf(const std::vector<platform::FolderEntry>& entries) {
     std::vector<std::string_view> names;

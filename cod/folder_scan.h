@@ -17,8 +17,9 @@ struct CodListing {
 // the CR and the LF after it, so a last name without its CR LF is not one.
 std::vector<CString> CodListEntries(const CString& codList);
 
-// A name ending in ".cod" in any letter case.
+// A name ending in ".cod", or in ".jad", in any letter case.
 bool IsCodFileName(std::string_view name);
+bool IsJadFileName(std::string_view name);
 
 // The .cod files among a folder's entries, in listing order. Folders (and
 // links to them) are skipped, and so are names that hold CR or LF, which

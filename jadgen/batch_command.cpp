@@ -328,8 +328,10 @@ int RunBatchCommand(const std::vector<std::string>& words, platform::Services& s
     // One thread alone has the current directory to itself.
     const bool inWorkers = jobs > 1;
     const std::vector<std::string> workerArguments = WorkerArguments(options);
-    // For the applications made in this process; each worker keeps its own.
-    UnzipDllKeeper keeper(services);
+    // For the applications made in this process, when they are all made
+    // here; each worker keeps its own.
+    std::optional<UnzipDllKeeper> keeper;
+    if (!inWorkers) keeper.emplace(services);
     std::atomic<bool> workerlessTold{false};
     auto make = [&] {
         unsigned now = making.load();

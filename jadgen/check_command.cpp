@@ -18,13 +18,6 @@ namespace {
 // A descriptor or module larger than this is no file of an application.
 constexpr size_t kReadLimit = size_t{64} << 20;
 
-bool EndsWithJad(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& ch : tail) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-    return tail == ".jad";
-}
-
 // A lone sibling archive is checked for what it holds: its members are
 // extracted into a temporary folder, named ARCHIVE/MEMBER in the findings.
 void AddLoneArchiveFindings(platform::Services& services, const CString& folderPath, platform::FolderHandle folder,
@@ -68,7 +61,7 @@ bool CheckFolderFindings(platform::Services& services, const CString& folder, st
         std::string_view name(entry.name.bytes());
         if (entry.isDirectory || name.find_first_of("\r\n") != std::string_view::npos) continue;
         if (IsCodFileName(name)) names.emplace_back(name, FolderEntryKind::Cod);
-        if (EndsWithJad(name)) names.emplace_back(name, FolderEntryKind::Descriptor);
+        if (IsJadFileName(name)) names.emplace_back(name, FolderEntryKind::Descriptor);
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return NtfsNameLess(a.first, b.first); });
 

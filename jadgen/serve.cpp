@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cod/folder_scan.h"
 #include "jadgen/arguments.h"
 #include "jadgen/serve_http.h"
 #include "jadgen/texts.h"
@@ -91,23 +92,6 @@ constexpr int kRequestsPerConnection = 100;
 constexpr int kPollMilliseconds = 200;  // how soon a stop is seen
 constexpr size_t kChunk = 64 * 1024;
 
-std::string Formatted(const char* format, const std::string& a = {}, const std::string& b = {},
-                      const std::string& c = {}) {
-    // Each %s takes the next of a, b, c.
-    std::string result;
-    const std::string* values[] = {&a, &b, &c};
-    size_t next = 0;
-    for (const char* p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's' && next < 3) {
-            result += *values[next++];
-            ++p;
-        } else {
-            result += *p;
-        }
-    }
-    return result;
-}
-
 void Say(std::FILE* stream, const std::string& line) {
     std::string whole = line + "\n";
     std::fwrite(whole.data(), 1, whole.size(), stream);
@@ -117,34 +101,22 @@ void Say(std::FILE* stream, const std::string& line) {
 // A line of the command's own, as against a finding or a log line.
 void Note(std::FILE* err, const std::string& message) { Say(err, text::kPrefix + message); }
 
-char Lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
-
-bool EndsWithNoCase(std::string_view name, std::string_view tail) {
-    if (name.size() < tail.size()) return false;
-    name = name.substr(name.size() - tail.size());
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (Lower(name[i]) != tail[i]) return false;
-    return true;
-}
-
-bool IsDescriptorName(std::string_view name) { return EndsWithNoCase(name, ".jad"); }
-bool IsModuleName(std::string_view name) { return EndsWithNoCase(name, ".cod"); }
-
 // A name that can only mean a .jad or .cod file standing directly in the
 // folder: one path component, no separator of any system, no NUL.
 bool IsServableName(std::string_view name) {
     if (name == "." || name == "..") return false;
     for (char ch : name)
         if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return false;
-    return IsDescriptorName(name) || IsModuleName(name);
+    return IsJadFileName(name) || IsCodFileName(name);
 }
 
-std::vector<std::string> RegularFiles(const ServedFolder& folder, bool (*wanted)(std::string_view)) {
+// The names of the regular files that may be served, sorted.
+std::vector<std::string> ServableFiles(const ServedFolder& folder) {
     std::vector<FolderEntry> entries;
     std::vector<std::string> names;
     if (!folder.List(entries)) return names;
     for (const FolderEntry& entry : entries)
-        if (entry.isRegularFile && IsServableName(entry.name) && wanted(entry.name)) names.push_back(entry.name);
+        if (entry.isRegularFile && IsServableName(entry.name)) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -165,8 +137,9 @@ std::string IndexPage(const ServedFolder& folder) {
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
     page += text::kPageTitle;
     page += "</title></head><body><ul>\n";
-    for (const std::string& name : RegularFiles(folder, IsDescriptorName))
-        page += "<li><a href=\"" + PercentEncode(name) + "\">" + HtmlEscape(name) + "</a></li>\n";
+    for (const std::string& name : ServableFiles(folder)) {
+        if (IsJadFileName(name)) page += "<li><a href=\"" + PercentEncode(name) + "\">" + HtmlEscape(name) + "</a></li>\n";
+    }
     page += "</ul></body></html>\n";
     return page;
 }
@@ -202,7 +175,7 @@ Reply Route(const ServedFolder& folder, const RequestHead& request) {
     reply.file = folder.OpenFile(name);
     if (!reply.file.IsOpen()) return reply;
     reply.status = 200;
-    reply.contentType = IsDescriptorName(name) ? kDescriptorType : kModuleType;
+    reply.contentType = IsJadFileName(name) ? kDescriptorType : kModuleType;
     reply.body.clear();
     return reply;
 }
@@ -405,34 +378,32 @@ std::optional<uint32_t> ParseIpv4(std::string_view textValue) {
 int RunServe(const ServeOptions& options, const ServeCheckFindings& checkFindings, std::FILE* out, std::FILE* err) {
     std::optional<uint32_t> address = ParseIpv4(options.bind);
     if (!address) {
-        Note(err, Formatted(text::kBadAddress, options.bind));
-        return 2;
-    }
-    if (options.port < 0 || options.port > 65535) {
-        Note(err, Formatted(text::kBadPort, std::to_string(options.port)));
+        Note(err, FormatText(text::kBadAddress, {options.bind}));
         return 2;
     }
     ServedFolder folder;
     if (!folder.Open(options.folder)) {
-        Note(err, Formatted(text::kCannotOpen, options.folder));
+        Note(err, FormatText(text::kCannotOpen, {options.folder}));
         return 1;
     }
-    std::vector<std::string> descriptors = RegularFiles(folder, IsDescriptorName);
-    if (descriptors.empty()) {
-        Note(err, Formatted(text::kNoDescriptor, options.folder, options.folder));
-        return 1;
-    }
+    std::vector<std::string> descriptors;
     std::optional<std::string> packed;
     bool extracted = false;
-    for (const std::string& module : RegularFiles(folder, IsModuleName)) {
-        if (StartsAsZip(folder, module)) {
-            if (!packed) packed = module;
-        } else {
+    for (const std::string& name : ServableFiles(folder)) {
+        if (IsJadFileName(name)) {
+            descriptors.push_back(name);
+        } else if (!StartsAsZip(folder, name)) {
             extracted = true;
+        } else if (!packed) {
+            packed = name;
         }
     }
+    if (descriptors.empty()) {
+        Note(err, FormatText(text::kNoDescriptor, {options.folder, options.folder}));
+        return 1;
+    }
     if (packed && !extracted) {
-        Note(err, Formatted(text::kPackedOnly, options.folder, *packed, options.folder));
+        Note(err, FormatText(text::kPackedOnly, {options.folder, *packed, options.folder}));
         return 1;
     }
     if (checkFindings)
@@ -446,7 +417,7 @@ int RunServe(const ServeOptions& options, const ServeCheckFindings& checkFinding
     std::string reason;
     SocketHandle listener = Listen(*address, static_cast<uint16_t>(options.port), port, reason);
     if (listener == kNoSocket) {
-        Note(err, Formatted(text::kCannotListen, options.bind, std::to_string(options.port), reason));
+        Note(err, FormatText(text::kCannotListen, {options.bind, std::to_string(options.port), reason}));
         return 1;
     }
     // In place before the URLs go out, so that a stop right after them is clean.
@@ -458,7 +429,7 @@ int RunServe(const ServeOptions& options, const ServeCheckFindings& checkFinding
     if (hosts.empty()) hosts.push_back("127.0.0.1");
     for (const std::string& host : hosts)
         Say(out, "http://" + host + ":" + std::to_string(port) + "/" + PercentEncode(descriptors.front()));
-    Note(err, Formatted(text::kServing, options.folder));
+    Note(err, FormatText(text::kServing, {options.folder}));
 
     Server server{folder, listener, err};
     auto work = [&server] { Work(server); };
@@ -483,11 +454,11 @@ int ServeCommand(const std::vector<std::string>& words, const ServeCheckFindings
     ServeOptions options;
     if (std::optional<std::string> port = parsed.Last("--port")) {
         std::optional<int> number = ParsePort(*port);
-        if (!number) return UsageError(Formatted(text::kBadPort, *port), text::kUsage.Get());
+        if (!number) return UsageError(FormatText(text::kBadPort, {*port}), text::kUsage.Get());
         options.port = *number;
     }
     if (std::optional<std::string> bind = parsed.Last("--bind")) {
-        if (!ParseIpv4(*bind)) return UsageError(Formatted(text::kBadAddress, *bind), text::kUsage.Get());
+        if (!ParseIpv4(*bind)) return UsageError(FormatText(text::kBadAddress, {*bind}), text::kUsage.Get());
         options.bind = *bind;
     }
     options.folder = parsed.operands[0];

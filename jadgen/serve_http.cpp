@@ -63,7 +63,6 @@ const char* ReasonPhrase(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
     default: return "Error";
     }
 }

@@ -218,6 +218,9 @@ bool ServedFolder::Open(const std::string& path) {
     return true;
 }
 
+// What a listed entry must not be to be served.
+constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+
 bool ServedFolder::List(std::vector<FolderEntry>& entries) const {
     entries.clear();
     WIN32_FIND_DATAA found;
@@ -226,7 +229,6 @@ bool ServedFolder::List(std::vector<FolderEntry>& entries) const {
     do {
         std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
-        constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
         entries.push_back({name, (found.dwFileAttributes & kNotRegular) == 0});
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -235,13 +237,14 @@ bool ServedFolder::List(std::vector<FolderEntry>& entries) const {
 
 OpenedFile ServedFolder::OpenFile(const std::string& name) const {
     OpenedFile opened;
-    // Only a long name that the folder lists: a short 8.3 name (FOO~1.COD
-    // for foo.codx) or a device name (NUL.cod) reaches something else.
-    std::vector<FolderEntry> entries;
-    if (!List(entries)) return opened;
-    bool listed = false;
-    for (const FolderEntry& entry : entries) listed = listed || (entry.isRegularFile && entry.name == name);
-    if (!listed) return opened;
+    // Only the long name of a file that the folder lists: a short 8.3 name
+    // (FOO~1.COD for foo.codx) or a pattern finds a file of another name; a
+    // device name (NUL.cod) is refused by its file type below.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((m_path + name).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return opened;
+    FindClose(search);
+    if (found.cFileName != name || (found.dwFileAttributes & kNotRegular) != 0) return opened;
     HANDLE file = CreateFileA((m_path + name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return opened;
